@@ -1,0 +1,187 @@
+#include "jam/hwjam.h"
+
+#include <cstring>
+
+#include "jam/rle.h"
+#include "platform/file_io.h"
+
+namespace quarvel {
+
+namespace {
+
+std::uint16_t load16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+void store16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+// Pixel words of one row into a canvas row of either format.
+void wordsToRow(const std::uint16_t* words, std::uint8_t* row, PixelFormat format) {
+  if (format == PixelFormat::Rgb565) {
+    for (int x = 0; x < kCanvasWidth; ++x) store16(row + 2 * x, words[x]);
+    return;
+  }
+  for (int x = 0; x < kCanvasWidth; ++x) {
+    const std::uint16_t w = words[x];
+    row[3 * x + 0] = static_cast<std::uint8_t>((w & 0x1F) << 3);         // blue
+    row[3 * x + 1] = static_cast<std::uint8_t>(((w >> 5) & 0x3F) << 2);  // green
+    row[3 * x + 2] = static_cast<std::uint8_t>((w >> 11) << 3);          // red
+  }
+}
+
+void rowToWords(const std::uint8_t* row, std::uint16_t* words, PixelFormat format) {
+  if (format == PixelFormat::Rgb565) {
+    for (int x = 0; x < kCanvasWidth; ++x) words[x] = load16(row + 2 * x);
+    return;
+  }
+  for (int x = 0; x < kCanvasWidth; ++x) {
+    const std::uint32_t b = row[3 * x], g = row[3 * x + 1], r = row[3 * x + 2];
+    words[x] = static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+  }
+}
+
+}  // namespace
+
+THWJAM_HEADER THWJAM_HEADER::fromBytes(const std::uint8_t* b) {
+  THWJAM_HEADER h;
+  h.Offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+                                       (static_cast<std::uint32_t>(b[2]) << 16) |
+                                       (static_cast<std::uint32_t>(b[3]) << 24));
+  h.Width = load16(b + 4);
+  h.Height = load16(b + 6);
+  std::memcpy(h.Reserved1.data(), b + 8, 10);
+  h.TextureID = load16(b + 18);
+  h.Flags = load16(b + 20);
+  std::memcpy(h.Reserved2.data(), b + 22, 10);
+  return h;
+}
+
+void THWJAM_HEADER::toBytes(std::uint8_t* b) const {
+  const auto o = static_cast<std::uint32_t>(Offset);
+  b[0] = static_cast<std::uint8_t>(o);
+  b[1] = static_cast<std::uint8_t>(o >> 8);
+  b[2] = static_cast<std::uint8_t>(o >> 16);
+  b[3] = static_cast<std::uint8_t>(o >> 24);
+  store16(b + 4, Width);
+  store16(b + 6, Height);
+  std::memcpy(b + 8, Reserved1.data(), 10);
+  store16(b + 18, TextureID);
+  store16(b + 20, Flags);
+  std::memcpy(b + 22, Reserved2.data(), 10);
+}
+
+THWJAM::THWJAM(ErrorReporter& reporter) : reporter_(&reporter) {}
+
+bool THWJAM::LoadFromFile(const std::string& fileName) {
+  if (!fileExists(fileName)) return false;
+
+  // Read-only access: loading never changes the file or its attributes.
+  std::unique_ptr<InputFile> file;
+  try {
+    file = std::make_unique<InputFile>(fileName);
+  } catch (const FileError& e) {
+    reporter_->showError("I/O Error: " + std::to_string(e.systemCode()));
+    return false;
+  }
+
+  std::uint8_t head[4] = {0, 0, 0, 0};
+  std::size_t got;
+  try {
+    got = file->read(head, 4);
+  } catch (const FileError&) {
+    got = 0;
+  }
+  Magic = static_cast<std::int32_t>(static_cast<std::uint32_t>(head[0]) | (static_cast<std::uint32_t>(head[1]) << 8) |
+                                    (static_cast<std::uint32_t>(head[2]) << 16) |
+                                    (static_cast<std::uint32_t>(head[3]) << 24));
+  if (Magic != kJamMagic) {
+    reporter_->showError("Error: This is not a hardware JAM.");
+    return false;
+  }
+  if (got < 4) {
+    reporter_->showError("Error: Cannot read file.");
+    return false;
+  }
+
+  std::uint8_t counts[4];
+  if (file->read(counts, 4) < 4) throw JamReadError();
+  TextureCount = static_cast<std::int16_t>(load16(counts));
+  CanvasHeight = static_cast<std::int16_t>(load16(counts + 2));
+
+  DataSize = TextureCount * 32 + CanvasHeight * kRowBytes;
+  if (DataSize < 0)
+    throw JamRangeError("Error: Invalid texture count (" + std::to_string(TextureCount) +
+                        ") or canvas height (" + std::to_string(CanvasHeight) + ").");
+  if (CanvasHeight < 0)
+    throw JamRangeError("Error: Invalid canvas height (" + std::to_string(CanvasHeight) + ").");
+
+  std::vector<std::uint16_t> words(static_cast<std::size_t>(DataSize) / 2, 0);
+  try {
+    const rle::DecodeResult result = rle::decode(*file, words);
+    if (!result.complete) reporter_->showError("Read beyond end of file");
+  } catch (const FileError& e) {
+    // What was decoded before the read error stays; the rest reads as zero.
+    reporter_->showError(e.what());
+  }
+  rle::wordsToHostOrder(words);
+
+  if (TextureCount < 0)
+    throw JamRangeError("Error: Invalid texture count (" + std::to_string(TextureCount) + ").");
+
+  Headers.resize(static_cast<std::size_t>(TextureCount));
+  for (std::size_t i = 0; i < Headers.size(); ++i) {
+    std::uint8_t bytes[THWJAM_HEADER::kSize];
+    for (int k = 0; k < 16; ++k) store16(bytes + 2 * k, words[i * 16 + k]);
+    Headers[i] = THWJAM_HEADER::fromBytes(bytes);
+  }
+
+  Canvas = std::make_unique<Bitmap>(kCanvasWidth, CanvasHeight, PixelFormat::Rgb24);
+  const std::uint16_t* pixels = words.data() + static_cast<std::size_t>(TextureCount) * 16;
+  for (int y = 0; y < CanvasHeight; ++y)
+    wordsToRow(pixels + static_cast<std::size_t>(y) * kCanvasWidth, Canvas->scanLine(y), PixelFormat::Rgb24);
+  return true;
+}
+
+std::vector<std::uint8_t> THWJAM::encodeFile() const {
+  const int height = CanvasHeight;
+  if (TextureCount < 0 || height < 0 || Headers.size() != static_cast<std::size_t>(TextureCount) ||
+      !Canvas || Canvas->width() != kCanvasWidth || Canvas->height() != height)
+    throw std::logic_error("The document is not complete");
+
+  const std::size_t headerWords = static_cast<std::size_t>(TextureCount) * 16;
+  std::vector<std::uint16_t> words(headerWords + static_cast<std::size_t>(height) * kCanvasWidth);
+  for (std::size_t i = 0; i < Headers.size(); ++i) {
+    std::uint8_t bytes[THWJAM_HEADER::kSize];
+    Headers[i].toBytes(bytes);
+    for (int k = 0; k < 16; ++k) words[i * 16 + k] = load16(bytes + 2 * k);
+  }
+  for (int y = 0; y < height; ++y)
+    rowToWords(Canvas->scanLine(y), words.data() + headerWords + static_cast<std::size_t>(y) * kCanvasWidth,
+               Canvas->pixelFormat());
+
+  std::vector<std::uint8_t> out(8);
+  out.reserve(8 + words.size() * 2 + words.size() / 64);
+  const auto magic = static_cast<std::uint32_t>(kJamMagic);
+  out[0] = static_cast<std::uint8_t>(magic);
+  out[1] = static_cast<std::uint8_t>(magic >> 8);
+  out[2] = static_cast<std::uint8_t>(magic >> 16);
+  out[3] = static_cast<std::uint8_t>(magic >> 24);
+  store16(out.data() + 4, static_cast<std::uint16_t>(TextureCount));
+  store16(out.data() + 6, static_cast<std::uint16_t>(CanvasHeight));
+  rle::encode(words, out);
+  return out;
+}
+
+bool THWJAM::SaveToFile(const std::string& fileName) const {
+  const std::vector<std::uint8_t> bytes = encodeFile();
+  try {
+    writeFileAtomically(fileName, bytes);
+  } catch (const FileError& e) {
+    reporter_->showError(e.what());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quarvel

@@ -1,0 +1,75 @@
+#include "platform/bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace quarvel {
+
+int bytesPerPixel(PixelFormat format) { return format == PixelFormat::Rgb24 ? 3 : 2; }
+
+Bitmap::Bitmap(int width, int height, PixelFormat format) : format_(format) { setSize(width, height); }
+
+void Bitmap::setWidth(int width) { setSize(width, height_); }
+void Bitmap::setHeight(int height) { setSize(width_, height); }
+
+void Bitmap::setSize(int width, int height) {
+  if (width < 0 || height < 0) throw std::invalid_argument("Invalid bitmap size");
+  if (width == width_ && height == height_) return;
+  const std::size_t bpp = static_cast<std::size_t>(bytesPerPixel(format_));
+  const std::size_t newLine = static_cast<std::size_t>(width) * bpp;
+  if (width == width_) {
+    // Same row length: rows that stay keep their bytes, new rows are zero.
+    data_.resize(newLine * static_cast<std::size_t>(height), 0);
+  } else {
+    std::vector<std::uint8_t> next(newLine * static_cast<std::size_t>(height), 0);
+    const std::size_t keep = std::min(newLine, bytesPerLine());
+    for (int y = 0; y < std::min(height, height_); ++y)
+      std::memcpy(next.data() + static_cast<std::size_t>(y) * newLine, scanLine(y), keep);
+    data_ = std::move(next);
+  }
+  width_ = width;
+  height_ = height;
+}
+
+void Bitmap::setPixelFormat(PixelFormat format) {
+  if (format == format_) return;
+  Bitmap converted(width_, height_, format);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) converted.setPixel(x, y, pixel(x, y));
+  *this = std::move(converted);
+}
+
+Color Bitmap::pixel(int x, int y) const {
+  const std::uint8_t* row = scanLine(y);
+  if (format_ == PixelFormat::Rgb24) {
+    const std::uint8_t* p = row + 3 * x;
+    return static_cast<Color>(p[2]) | (static_cast<Color>(p[1]) << 8) | (static_cast<Color>(p[0]) << 16);
+  }
+  const std::uint8_t* p = row + 2 * x;
+  return Word565ToColor(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+}
+
+void Bitmap::setPixel(int x, int y, Color color) {
+  std::uint8_t* row = scanLine(y);
+  if (format_ == PixelFormat::Rgb24) {
+    std::uint8_t* p = row + 3 * x;
+    p[0] = static_cast<std::uint8_t>(color >> 16);
+    p[1] = static_cast<std::uint8_t>(color >> 8);
+    p[2] = static_cast<std::uint8_t>(color);
+    return;
+  }
+  const std::uint16_t w = ColorTo565(color);
+  std::uint8_t* p = row + 2 * x;
+  p[0] = static_cast<std::uint8_t>(w);
+  p[1] = static_cast<std::uint8_t>(w >> 8);
+}
+
+void Bitmap::fill(Color color) {
+  if (width_ == 0 || height_ == 0) return;
+  std::uint8_t* first = scanLine(0);
+  for (int x = 0; x < width_; ++x) setPixel(x, 0, color);
+  for (int y = 1; y < height_; ++y) std::memcpy(scanLine(y), first, bytesPerLine());
+}
+
+}  // namespace quarvel

@@ -1,0 +1,82 @@
+// File access used by the document and the settings stores: a buffered read-only input file
+// and an all-or-nothing file replacement.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quarvel {
+
+// A failed file operation; what() is the text shown to the user.
+class FileError : public std::runtime_error {
+ public:
+  FileError(const std::string& message, int systemCode)
+      : std::runtime_error(message), code_(systemCode) {}
+  int systemCode() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// True when path names an existing regular file (folders and missing names are false).
+bool fileExists(const std::string& path);
+
+// Reads a file sequentially through a buffer. Opens read-only and never changes the file.
+class InputFile {
+ public:
+  // Throws FileError (with the system's error code) when the file cannot be opened.
+  explicit InputFile(const std::string& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Reads up to n bytes into dst; returns how many were read (fewer only at the end of the
+  // file). Throws FileError on a read error.
+  std::size_t read(void* dst, std::size_t n);
+
+  // Reads one byte; false at the end of the file.
+  bool readByte(std::uint8_t& b) {
+    if (pos_ == end_ && !refill()) return false;
+    b = buffer_[pos_++];
+    return true;
+  }
+
+ private:
+  bool refill();
+
+  int fd_ = -1;
+  std::string path_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+};
+
+struct AtomicWriteOptions {
+  // Refuse to replace a target that carries no write permission at all (the read-only mark).
+  bool refuseReadOnlyTarget = true;
+  // Permission bits for a new file; -1 means 0666 less the process's umask.
+  int newFileMode = -1;
+};
+
+// Replaces path with data all at once: the bytes go to a temporary file in the same folder,
+// are flushed to disk, and only then is the temporary file renamed over the target. A target's
+// permissions (and, where allowed, its owner) are kept; a symbolic link is followed so the file
+// it names is replaced. On any failure the old file is untouched, no temporary file is left,
+// and FileError is thrown.
+void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> data,
+                         const AtomicWriteOptions& options = {});
+
+// Reads a whole file; throws FileError when it cannot be opened or read.
+std::vector<std::uint8_t> readWholeFile(const std::string& path);
+
+// The directory part of a path up to and including its last separator ('/' here; also '\\'
+// and ':' on Windows), or empty when it has none.
+std::string directoryPart(const std::string& path);
+// The path without its directory part.
+std::string fileNamePart(const std::string& path);
+
+}  // namespace quarvel

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine for Quarvel, builds it, and runs the editor or every test.
+#
+#   scripts/dev.sh run [FILE]   install what is missing, build, start the editor on FILE
+#                               (default: the bundled example)
+#   scripts/dev.sh test         install what is missing, build, run every test and the
+#                               60-second fuzzing run
+#   scripts/dev.sh setup        only install what is missing
+#   scripts/dev.sh build        setup and build
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${QUARVEL_BUILD_DIR:-$root/build}
+fuzz_dir=${QUARVEL_FUZZ_BUILD_DIR:-$root/build-fuzz}
+fuzz_seconds=${QUARVEL_FUZZ_SECONDS:-60}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-svg-dev libgl-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  fonts-dejavu-core xvfb xauth
+)
+
+say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
+
+setup() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  say "Installing: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "These Debian packages are missing and sudo is not available: ${missing[*]}" >&2
+      echo "Install them as root, then run this command again." >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  say "Building in $build_dir"
+  cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build_dir" -j "$jobs"
+}
+
+run_tests() {
+  say "Running the tests"
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+
+  say "Building the fuzzing target (clang, ASan, UBSan)"
+  cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DQUARVEL_FUZZ=ON >/dev/null
+  cmake --build "$fuzz_dir" -j "$jobs"
+
+  say "Fuzzing the loader for ${fuzz_seconds} seconds"
+  local work
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' RETURN
+  cp "$root"/fuzz/corpus/* "$work"/
+  # Any crash, leak or sanitizer report makes libFuzzer exit non-zero.
+  (cd "$work" && "$fuzz_dir/fuzz/fuzz_load" -max_total_time="$fuzz_seconds" -max_len=65536 \
+    -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 | tail -n 25) || {
+    echo "The fuzzing run found a fault." >&2
+    return 1
+  }
+  if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* >/dev/null 2>&1; then
+    echo "The fuzzing run left a failing input." >&2
+    return 1
+  fi
+  say "All tests passed"
+}
+
+run_editor() {
+  local file=${1:-$root/examples/sample.jam}
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    cat >&2 <<EOF
+Quarvel is built ($build_dir/app/quarvel), but there is no display to show it on.
+Run it on a desktop, or in a virtual display with:
+  xvfb-run -a scripts/dev.sh run
+EOF
+    exit 1
+  fi
+  say "Starting Quarvel on $file"
+  exec "$build_dir/app/quarvel" "$file"
+}
+
+case "${1:-}" in
+  setup) setup ;;
+  build) setup; build ;;
+  run) setup; build; shift; run_editor "$@" ;;
+  test) setup; build; run_tests ;;
+  *)
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac
