@@ -1,4 +1,5 @@
 // quarvel-cli: the command-line companion of the editor, on the same document code.
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -43,7 +44,7 @@ bool load(THWJAM& jam, const std::string& path) {
   try {
     if (jam.LoadFromFile(path)) return true;
     // A missing file is the one failure the document itself stays silent about.
-    if (!quarvel::fileExists(path)) std::cerr << "Error: Cannot find file \"" << path << "\".\n";
+    if (quarvel::regularFileStatus(path) == ENOENT) std::cerr << "Error: Cannot find file \"" << path << "\".\n";
     return false;
   } catch (const quarvel::JamLoadError& e) {
     std::cerr << e.what() << '\n';

@@ -1,5 +1,6 @@
 #include "jam/hwjam.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "jam/rle.h"
@@ -73,23 +74,15 @@ void THWJAM_HEADER::toBytes(std::uint8_t* b) const {
 
 THWJAM::THWJAM(ErrorReporter& reporter) : reporter_(&reporter) {}
 
-bool THWJAM::LoadFromFile(const std::string& fileName) {
-  if (!fileExists(fileName)) return false;
-
-  // Read-only access: loading never changes the file or its attributes.
-  std::unique_ptr<InputFile> file;
-  try {
-    file = std::make_unique<InputFile>(fileName);
-  } catch (const FileError& e) {
-    reporter_->showError("I/O Error: " + std::to_string(e.systemCode()));
-    return false;
-  }
-
+// Everything of a load after the file is open, from any byte source (jam/rle.h).
+template <class Source>
+bool THWJAM::loadFrom(Source& src) {
   std::uint8_t head[4] = {0, 0, 0, 0};
   std::size_t got;
   try {
-    got = file->read(head, 4);
+    got = src.read(head, 4);
   } catch (const FileError&) {
+    // Bytes that could not be read stay zero, which fails the magic test.
     got = 0;
   }
   Magic = static_cast<std::int32_t>(static_cast<std::uint32_t>(head[0]) | (static_cast<std::uint32_t>(head[1]) << 8) |
@@ -105,7 +98,11 @@ bool THWJAM::LoadFromFile(const std::string& fileName) {
   }
 
   std::uint8_t counts[4];
-  if (file->read(counts, 4) < 4) throw JamReadError();
+  try {
+    if (src.read(counts, 4) < 4) throw JamReadError();
+  } catch (const FileError& e) {
+    throw JamLoadError(e.what());
+  }
   TextureCount = static_cast<std::int16_t>(load16(counts));
   CanvasHeight = static_cast<std::int16_t>(load16(counts + 2));
 
@@ -113,12 +110,13 @@ bool THWJAM::LoadFromFile(const std::string& fileName) {
   if (DataSize < 0)
     throw JamRangeError("Error: Invalid texture count (" + std::to_string(TextureCount) +
                         ") or canvas height (" + std::to_string(CanvasHeight) + ").");
+  // A negative height can hide behind a large texture count; such a file has no canvas.
   if (CanvasHeight < 0)
     throw JamRangeError("Error: Invalid canvas height (" + std::to_string(CanvasHeight) + ").");
 
   std::vector<std::uint16_t> words(static_cast<std::size_t>(DataSize) / 2, 0);
   try {
-    const rle::DecodeResult result = rle::decode(*file, words);
+    const rle::DecodeResult result = rle::decode(src, words);
     if (!result.complete) reporter_->showError("Read beyond end of file");
   } catch (const FileError& e) {
     // What was decoded before the read error stays; the rest reads as zero.
@@ -141,6 +139,31 @@ bool THWJAM::LoadFromFile(const std::string& fileName) {
   for (int y = 0; y < CanvasHeight; ++y)
     wordsToRow(pixels + static_cast<std::size_t>(y) * kCanvasWidth, Canvas->scanLine(y), PixelFormat::Rgb24);
   return true;
+}
+
+bool THWJAM::LoadFromFile(const std::string& fileName) {
+  const int status = regularFileStatus(fileName);
+  if (status == ENOENT) return false;
+  if (status != 0) {
+    // The name cannot even be looked up (a folder on the way may not be searched, ...).
+    reporter_->showError("I/O Error: " + std::to_string(status));
+    return false;
+  }
+
+  // Read-only access: loading never changes the file or its attributes.
+  std::unique_ptr<InputFile> file;
+  try {
+    file = std::make_unique<InputFile>(fileName);
+  } catch (const FileError& e) {
+    reporter_->showError("I/O Error: " + std::to_string(e.systemCode()));
+    return false;
+  }
+  return loadFrom(*file);
+}
+
+bool THWJAM::LoadFromBytes(std::span<const std::uint8_t> bytes) {
+  rle::MemorySource src(bytes);
+  return loadFrom(src);
 }
 
 std::vector<std::uint8_t> THWJAM::encodeFile() const {

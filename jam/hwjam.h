@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -85,6 +86,9 @@ class THWJAM {
   // JamLoadError for the faults that are raised. Never changes the file.
   bool LoadFromFile(const std::string& fileName);
 
+  // The same load from the bytes of a whole file held in memory.
+  bool LoadFromBytes(std::span<const std::uint8_t> bytes);
+
   // Writes the document; the old file is replaced only once the new one is complete. A failure
   // is reported and returns false, leaving any existing file as it was.
   bool SaveToFile(const std::string& fileName) const;
@@ -93,6 +97,9 @@ class THWJAM {
   std::vector<std::uint8_t> encodeFile() const;
 
  private:
+  template <class Source>
+  bool loadFrom(Source& src);
+
   ErrorReporter* reporter_;
 };
 

@@ -1,80 +1,172 @@
 #include "jam/rle.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quarvel::rle {
 
 namespace {
 
 constexpr std::size_t kMaxRun = 127;
 
-inline std::uint8_t* putWords(std::uint8_t* out, const std::uint16_t* w, std::size_t m) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, w, 2 * m);
-    return out + 2 * m;
-  } else {
-    for (std::size_t k = 0; k < m; ++k) {
-      *out++ = static_cast<std::uint8_t>(w[k]);
-      *out++ = static_cast<std::uint8_t>(w[k] >> 8);
-    }
-    return out;
-  }
+// Both the encoder and the decoder move words eight at a time (16 bytes): with SSE2 where the
+// target has it (every x86-64), with two 8-byte moves elsewhere.
+#if defined(__SSE2__)
+using Block = __m128i;
+inline Block load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void store16(void* p, Block b) { _mm_storeu_si128(static_cast<__m128i*>(p), b); }
+inline Block broadcast(std::uint16_t v) { return _mm_set1_epi16(static_cast<short>(v)); }
+// Bit k set when 16-bit lane k of a equals lane k of b.
+inline unsigned equalLanes(Block a, Block b) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, b), _mm_setzero_si128())));
 }
+#else
+struct Block {
+  std::uint64_t lo, hi;
+};
+inline Block load16(const void* p) {
+  Block b;
+  std::memcpy(&b, p, 16);
+  return b;
+}
+inline void store16(void* p, Block b) { std::memcpy(p, &b, 16); }
+inline Block broadcast(std::uint16_t v) {
+  const std::uint64_t x = v * 0x0001000100010001ull;
+  return {x, x};
+}
+inline unsigned equalLanes(Block a, Block b) {
+  std::uint16_t x[8], y[8];
+  std::memcpy(x, &a, 16);
+  std::memcpy(y, &b, 16);
+  unsigned mask = 0;
+  for (unsigned k = 0; k < 8; ++k) mask |= static_cast<unsigned>(x[k] == y[k]) << k;
+  return mask;
+}
+#endif
 
-// Length of the run of words equal to w[i], at most `limit` (an index past i).
-inline std::size_t equalRunEnd(const std::uint16_t* w, std::size_t i, std::size_t limit) {
+// Runs and literals are searched word by word near their start, where most of them end,
+// because branches on single words are predicted far better than a position computed from a
+// block; further on, blocks of eight words that cannot hold the end are skipped.
+
+// The end of the run of words equal to w[i], at most limit.
+inline std::size_t runEnd(const std::uint16_t* w, std::size_t i, std::size_t limit) {
   const std::uint16_t v = w[i];
   std::size_t j = i + 1;
+  const std::size_t near = std::min(limit, i + 4);
+  while (j < near && w[j] == v) ++j;
+  if (j < near) return j;
+  const Block block = broadcast(v);
+  while (j + 8 <= limit && equalLanes(load16(w + j), block) == 0xFFu) j += 8;
   while (j < limit && w[j] == v) ++j;
   return j;
 }
 
-// First index k in (i, limit) where w[k] == w[k + 1] with k + 1 < count, else limit.
-inline std::size_t pairStart(const std::uint16_t* w, std::size_t i, std::size_t limit,
-                             std::size_t count) {
+// The first index k in (i, limit) that starts a pair of equal words (w[k] == w[k + 1],
+// k + 1 < count), or limit when there is none. limit <= count.
+inline std::size_t literalEnd(const std::uint16_t* w, std::size_t i, std::size_t limit, std::size_t count) {
   std::size_t k = i + 1;
-  // Within this bound w[k + 1] always exists.
-  const std::size_t safe = std::min(limit, count - 1);
-  // Compare four neighbour pairs at a time; most literals run to their full length.
-  while (k + 4 <= safe) {
-    std::uint64_t a, b;
-    std::memcpy(&a, w + k, 8);
-    std::memcpy(&b, w + k + 1, 8);
-    const std::uint64_t x = a ^ b;
-    // A zero 16-bit lane marks an equal pair.
-    const std::uint64_t zeroLanes = (x - 0x0001000100010001ull) & ~x & 0x8000800080008000ull;
-    if (zeroLanes) break;
-    k += 4;
+  const std::size_t last = std::min(limit, count - 1);  // below it, w[k + 1] exists
+  const std::size_t near = std::min(last, i + 4);
+  while (k < near && w[k] != w[k + 1]) ++k;
+  if (k < near) return k;
+  while (k + 8 <= last && equalLanes(load16(w + k), load16(w + k + 1)) == 0) k += 8;
+  while (k < last && w[k] != w[k + 1]) ++k;
+  return k < last ? k : limit;
+}
+
+inline void putWord(std::uint8_t* out, std::uint16_t v) {
+  out[0] = static_cast<std::uint8_t>(v);
+  out[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+// Writes m words; may write up to 14 bytes past them, and reads whole blocks of w only
+// while they lie before `count`.
+inline std::uint8_t* putWords(std::uint8_t* out, const std::uint16_t* w, std::size_t m, std::size_t room) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (m <= room) {
+      for (std::size_t k = 0; k < m; k += 8) store16(out + 2 * k, load16(w + k));
+      return out + 2 * m;
+    }
+    std::memcpy(out, w, 2 * m);
+    return out + 2 * m;
+  } else {
+    for (std::size_t k = 0; k < m; ++k) putWord(out + 2 * k, w[k]);
+    return out + 2 * m;
   }
-  while (k < safe && w[k] != w[k + 1]) ++k;
-  return k < safe ? k : limit;
 }
 
 }  // namespace
+
+namespace detail {
+
+std::size_t decodeRunsFast(const std::uint8_t*& inRef, const std::uint8_t* inLast, std::uint8_t* out,
+                           std::size_t n, std::size_t nLast) {
+  const std::uint8_t* in = inRef;
+  std::uint8_t* o = out + 2 * n;
+  std::uint8_t* const oLast = out + 2 * nLast;
+  // Most runs are short: one 16-byte move covers them, and only longer ones loop.
+  while (in <= inLast && o <= oLast) {
+    const unsigned c = *in;
+    if (c > 0x80) {
+      const std::uint8_t* s = in + 1;
+      const std::size_t len = 2 * c - 0x100;
+      in += 2 * c - 0xFF;
+      store16(o, load16(s));
+      if (len > 16) {
+        for (std::size_t k = 16; k < len; k += 32) {
+          store16(o + k, load16(s + k));
+          store16(o + k + 16, load16(s + k + 16));
+        }
+      }
+      o += len;
+    } else {
+      std::uint16_t v;
+      std::memcpy(&v, in + 1, 2);  // file byte order in, file byte order out
+      const Block pattern = broadcast(v);
+      const std::size_t len = 2 * c;
+      in += 3;
+      store16(o, pattern);
+      if (len > 16) {
+        for (std::size_t k = 16; k < len; k += 32) {
+          store16(o + k, pattern);
+          store16(o + k + 16, pattern);
+        }
+      }
+      o += len;
+    }
+  }
+  inRef = in;
+  return static_cast<std::size_t>(o - out) / 2;
+}
+
+}  // namespace detail
 
 void encode(std::span<const std::uint16_t> words, std::vector<std::uint8_t>& out) {
   const std::size_t count = words.size();
   if (count == 0) return;
   const std::uint16_t* w = words.data();
-  // Two bytes a word plus one control byte per run; a run holds at least one word.
+  // At most three bytes a word (a literal of one word), plus room for writing in blocks.
   const std::size_t base = out.size();
-  out.resize(base + 3 * count);
+  out.resize(base + 3 * count + 16);
   std::uint8_t* p = out.data() + base;
 
   std::size_t i = 0;
   while (i < count) {
     const std::size_t limit = std::min(count, i + kMaxRun);
-    const std::size_t runEnd = equalRunEnd(w, i, limit);
-    if (runEnd - i >= 2) {
-      *p++ = static_cast<std::uint8_t>(runEnd - i);
-      *p++ = static_cast<std::uint8_t>(w[i]);
-      *p++ = static_cast<std::uint8_t>(w[i] >> 8);
-      i = runEnd;
-      continue;
+    const std::size_t r = runEnd(w, i, limit) - i;
+    if (r >= 2) {
+      p[0] = static_cast<std::uint8_t>(r);
+      putWord(p + 1, w[i]);
+      p += 3;
+      i += r;
+    } else {
+      const std::size_t m = literalEnd(w, i, limit, count) - i;
+      *p++ = static_cast<std::uint8_t>(0x80 + m);
+      // Whole blocks may be read while they end within the words.
+      p = putWords(p, w + i, m, (count - i) & ~std::size_t{7});
+      i += m;
     }
-    const std::size_t end = pairStart(w, i, limit, count);
-    const std::size_t m = end - i;
-    *p++ = static_cast<std::uint8_t>(0x80 + m);
-    p = putWords(p, w + i, m);
-    i = end;
   }
   out.resize(static_cast<std::size_t>(p - out.data()));
 }

@@ -34,11 +34,30 @@ class MemorySource {
     return n;
   }
   std::size_t position() const { return pos_; }
+  // The bytes that can be taken without another read, and taking them.
+  std::span<const std::uint8_t> buffered() const { return bytes_.subspan(pos_); }
+  void consume(std::size_t n) { pos_ += n; }
 
  private:
   std::span<const std::uint8_t> bytes_;
   std::size_t pos_ = 0;
 };
+
+namespace detail {
+
+// The fast path of decode works on whole runs in memory and moves 16 or 32 bytes at a time,
+// so it reads and writes past the end of a run: it needs this many input bytes left (the
+// control byte and 272 bytes) and may write this many words from the start of a run.
+constexpr std::size_t kFastInputBytes = 1 + 272;
+constexpr std::size_t kFastRoomWords = 136;
+
+// Decodes whole runs while the input pointer is at most inLast and the output position at
+// most nLast; returns the new output position and advances in. Up to kFastRoomWords words
+// past the returned position may have been overwritten.
+std::size_t decodeRunsFast(const std::uint8_t*& in, const std::uint8_t* inLast, std::uint8_t* out,
+                           std::size_t n, std::size_t nLast);
+
+}  // namespace detail
 
 // Decodes runs from src until words.size() words are produced. The buffer must be zeroed by
 // the caller: on a stream that ends early, everything read so far stays (also the bytes of a
@@ -51,6 +70,22 @@ DecodeResult decode(Source& src, std::span<std::uint16_t> words) {
   auto* bytes = reinterpret_cast<std::uint8_t*>(words.data());
   std::size_t n = 0;
   while (n < wanted) {
+    // Long stretches go through the fast path, as far as the source has its bytes at hand
+    // and the buffer has room for over-writing.
+    const std::span<const std::uint8_t> window = src.buffered();
+    if (window.size() >= detail::kFastInputBytes && wanted - n >= detail::kFastRoomWords) {
+      const std::uint8_t* in = window.data();
+      n = detail::decodeRunsFast(in, window.data() + window.size() - detail::kFastInputBytes, bytes, n,
+                                 wanted - detail::kFastRoomWords);
+      src.consume(static_cast<std::size_t>(in - window.data()));
+      // Words past n that the fast path overwrote (also runs of zero length write) must read
+      // as zero again, in case the stream ends before they are decoded.
+      if (in != window.data())
+        std::fill(words.data() + n, words.data() + std::min(wanted, n + detail::kFastRoomWords), std::uint16_t{0});
+      if (n >= wanted) break;
+    }
+
+    // One run at a time, reading exactly what it needs.
     std::uint8_t c;
     if (!src.readByte(c)) return {n, false};
     if (c > 0x80) {

@@ -54,9 +54,13 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size, int& error) {
 
 }  // namespace
 
-bool fileExists(const std::string& path) {
+bool fileExists(const std::string& path) { return regularFileStatus(path) == 0; }
+
+int regularFileStatus(const std::string& path) {
+  if (path.empty()) return ENOENT;
   struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOTDIR ? ENOENT : errno;
+  return S_ISREG(st.st_mode) ? 0 : ENOENT;
 }
 
 InputFile::InputFile(const std::string& path) : path_(path) {
@@ -117,8 +121,10 @@ void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
       throw FileError("Cannot create file " + quoted(path) + ". The file is read-only.", EACCES);
   }
 
+  // The temporary file sits next to the target so the rename stays on one file system; a
+  // name that leaves no room for the suffix takes a short one instead.
   std::string temp = target + ".XXXXXX";
-  // mkstemp wants the template in the folder of the target; keep the name short enough.
+  if (fileNamePart(target).size() + 7 > NAME_MAX) temp = directoryPart(target) + ".quarvel.XXXXXX";
   std::vector<char> tmpl(temp.begin(), temp.end());
   tmpl.push_back('\0');
   const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);

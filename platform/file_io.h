@@ -25,6 +25,11 @@ class FileError : public std::runtime_error {
 // True when path names an existing regular file (folders and missing names are false).
 bool fileExists(const std::string& path);
 
+// 0 when path names an existing regular file; ENOENT when nothing is there, or something that
+// is not a regular file (a folder); otherwise the system's error code of the look-up, for
+// example EACCES when a folder on the way may not be searched.
+int regularFileStatus(const std::string& path);
+
 // Reads a file sequentially through a buffer. Opens read-only and never changes the file.
 class InputFile {
  public:
@@ -37,6 +42,10 @@ class InputFile {
   // Reads up to n bytes into dst; returns how many were read (fewer only at the end of the
   // file). Throws FileError on a read error.
   std::size_t read(void* dst, std::size_t n);
+
+  // The bytes already read ahead, which can be taken without another read, and taking them.
+  std::span<const std::uint8_t> buffered() const { return {buffer_.data() + pos_, end_ - pos_}; }
+  void consume(std::size_t n) { pos_ += n; }
 
   // Reads one byte; false at the end of the file.
   bool readByte(std::uint8_t& b) {

@@ -145,6 +145,23 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> fuzzSeeds() {
                                                            0x00, 0x11, 0x22, 0x80, 0x34, 0x12, 0x01, 0x00,
                                                            0x00, 0x82, 0x01, 0x00, 0x02, 0x00, 0x7F, 0xFF, 0xFF});
   seeds.emplace_back("negative-height", std::vector<std::uint8_t>{0x7F, 0x96, 0x98, 0x00, 0x64, 0x00, 0xFF, 0xFF});
+  seeds.emplace_back("wrong-magic", std::vector<std::uint8_t>{0x7F, 0x96, 0x98, 0x01, 0x00, 0x00, 0x00, 0x00});
+  // A negative texture count that still gives a positive data size: refused after decoding.
+  seeds.emplace_back("negative-count", std::vector<std::uint8_t>{0x7F, 0x96, 0x98, 0x00, 0xFF, 0xFF, 0x01, 0x00,
+                                                                 0x7F, 0x00, 0x00, 0x7F, 0x00, 0x00});
+
+  // One texture and no canvas: a last literal of 20 words where 16 are wanted, then bytes that
+  // are never read.
+  std::vector<std::uint8_t> surplus = {0x7F, 0x96, 0x98, 0x00, 0x01, 0x00, 0x00, 0x00, 0x80 + 20};
+  for (int k = 0; k < 20; ++k) surplus.insert(surplus.end(), {static_cast<std::uint8_t>(k), 0x10});
+  surplus.insert(surplus.end(), {0xDE, 0xAD, 0xBE, 0xEF});
+  seeds.emplace_back("surplus-and-trailing", surplus);
+
+  // Many runs of zero length (read, nothing written) in a long stream that ends early.
+  std::vector<std::uint8_t> zeroRuns = {0x7F, 0x96, 0x98, 0x00, 0x00, 0x00, 0x02, 0x00};
+  for (int k = 0; k < 120; ++k) zeroRuns.insert(zeroRuns.end(), {0x00, 0x34, 0x12});
+  zeroRuns.insert(zeroRuns.end(), {0x90, 0x01, 0x02, 0x03});
+  seeds.emplace_back("zero-length-runs", zeroRuns);
   return seeds;
 }
 

@@ -1,0 +1,38 @@
+#include "app/startup.h"
+
+#include "dialogs/Quarvel2About.h"
+#include "dialogs/Quarvel2Options.h"
+#include "dialogs/Quarvel2TextureProperties.h"
+#include "editor/Quarvel2Main.h"
+#include "editor/error_handler.h"
+
+namespace quarvel {
+
+QuarvelApplication::QuarvelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool QuarvelApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    handleUncaughtError(std::current_exception());
+    return false;
+  }
+}
+
+Quarvel2App::Quarvel2App(ModalHost& host, const QStringList& arguments, ShellServices* shell) {
+  FQuarvel2 = std::make_unique<TFQuarvel2>(state, host, arguments, shell);
+  FQuarvel2About = std::make_unique<TFQuarvel2About>(FQuarvel2.get());
+  FTextureProperties = std::make_unique<TFTextureProperties>(FQuarvel2.get());
+  FOptions = std::make_unique<TFOptions>(FQuarvel2.get());
+}
+
+Quarvel2App::~Quarvel2App() {
+  // The dialogs go first; the main window's destruction step then closes the document and
+  // writes the settings.
+  FOptions.reset();
+  FTextureProperties.reset();
+  FQuarvel2About.reset();
+  FQuarvel2.reset();
+}
+
+}  // namespace quarvel

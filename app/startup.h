@@ -1,0 +1,41 @@
+// Start-up of the editor: the application object and the four windows, created in order.
+#pragma once
+
+#include <QApplication>
+#include <QStringList>
+#include <memory>
+
+#include "editor/Quarvel2Global.h"
+#include "editor/modal_host.h"
+
+namespace quarvel {
+
+class ShellServices;
+class TFQuarvel2;
+class TFQuarvel2About;
+class TFTextureProperties;
+class TFOptions;
+
+// Errors that escape an event handler are shown by the default error handler instead of
+// ending the program.
+class QuarvelApplication : public QApplication {
+ public:
+  QuarvelApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// The editor's windows and the state they share, for one run.
+class Quarvel2App {
+ public:
+  // arguments: the command line without the program name. shell may be null.
+  Quarvel2App(ModalHost& host, const QStringList& arguments, ShellServices* shell);
+  ~Quarvel2App();
+
+  Quarvel2Global state;
+  std::unique_ptr<TFQuarvel2> FQuarvel2;
+  std::unique_ptr<TFQuarvel2About> FQuarvel2About;
+  std::unique_ptr<TFTextureProperties> FTextureProperties;
+  std::unique_ptr<TFOptions> FOptions;
+};
+
+}  // namespace quarvel

@@ -1,0 +1,68 @@
+#include "dialogs/preview_content.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStringList>
+
+#include "dialogs/HWJAMPreviewEx.h"
+#include "editor/bitmap_image.h"
+#include "jam/hwjam.h"
+
+namespace quarvel {
+
+namespace {
+
+bool previewJam(THWJAMOpenPreviewDialogEx& sender, ErrorReporter& reporter) {
+  // A temporary document, released on every way out, also when the loader raises.
+  THWJAM jam(reporter);
+  if (!jam.LoadFromFile(QFile::encodeName(sender.FileName).toStdString())) return false;
+
+  sender.InfoMemo->clear();
+  if (jam.Canvas) sender.setPreviewPicture(toQImage(*jam.Canvas));
+  sender.InfoPanel->setText(QStringLiteral("Number of textures : ") + QString::number(jam.TextureCount));
+  sender.InfoMemo->appendPlainText(QStringLiteral("Canvas height : ") + QString::number(jam.CanvasHeight));
+  QStringList ids;
+  for (const THWJAM_HEADER& h : jam.Headers) ids << QString::number(h.TextureID);
+  sender.InfoMemo->appendPlainText(QStringLiteral("Texture IDs : ") + ids.join(QStringLiteral(", ")));
+  return true;
+}
+
+bool previewBitmap(THWJAMOpenPreviewDialogEx& sender) {
+  // A file that is no readable Windows bitmap simply gets no preview.
+  try {
+    QImageReader reader(sender.FileName, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    const QImage bitmap = reader.read();
+    if (bitmap.isNull()) return false;
+    sender.setPreviewPicture(bitmap);
+    sender.InfoPanel->setText(QStringLiteral("Bitmap file"));
+    sender.InfoMemo->clear();
+    sender.InfoMemo->appendPlainText(QStringLiteral("Width  : ") + QString::number(bitmap.width()));
+    sender.InfoMemo->appendPlainText(QStringLiteral("Height : ") + QString::number(bitmap.height()));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void previewFile(THWJAMOpenPreviewDialogEx& sender, const QString& ext, bool disableJamPreview,
+                 ErrorReporter& reporter) {
+  if (disableJamPreview) return;
+
+  bool made = false;
+  if (ext == QLatin1String(".jam"))
+    made = previewJam(sender, reporter);
+  else if (ext == QLatin1String(".bmp"))
+    made = previewBitmap(sender);
+
+  if (!made) {
+    sender.InfoPanel->setText(QStringLiteral("Number of textures : "));
+    sender.InfoMemo->clear();
+  }
+}
+
+}  // namespace quarvel

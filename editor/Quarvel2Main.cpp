@@ -1,0 +1,799 @@
+#include "editor/Quarvel2Main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "dialogs/HWJAMPreviewEx.h"
+#include "dialogs/preview_content.h"
+#include "editor/application.h"
+#include "editor/canvas_view.h"
+#include "editor/error_handler.h"
+#include "editor/icons.h"
+#include "editor/modal_host.h"
+#include "editor/shell_services.h"
+#include "editor/system_colors.h"
+#include "editor/texture_tree.h"
+#include "platform/file_io.h"
+
+namespace quarvel {
+
+const char* const AppKeyName = "Quarvel - Beta";
+
+const char* const FieldLabels[8] = {"Texture ID", "Left", "Top", "Width", "Height", "Flags", "Canvas height", "JAM flags"};
+
+const THWJAM_HEADER NewTextureTemplate = [] {
+  std::uint8_t bytes[THWJAM_HEADER::kSize] = {};
+  bytes[4] = 0x00;  // Width 256
+  bytes[5] = 0x01;
+  bytes[6] = 64;  // Height 64
+  bytes[16] = 0xFF;
+  bytes[17] = 0xFF;
+  bytes[21] = 0x10;  // Flags 0x1000
+  bytes[27] = 0x10;
+  bytes[31] = 0x20;
+  return THWJAM_HEADER::fromBytes(bytes);
+}();
+
+namespace {
+
+const QString kJamFilter = QStringLiteral("JAM files|*.JAM|All files|*.*");
+const QString kUnsavedChanges = QStringLiteral("This JAM has been changed. Do you want to save it now?");
+constexpr Color kBlack = 0x000000;
+constexpr Color kDarkGrey = 0x080808;
+
+// The default cursor comes back however the guarded block ends.
+class HourglassCursor {
+ public:
+  HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~HourglassCursor() { restore(); }
+  void restore() {
+    if (active_) QApplication::restoreOverrideCursor();
+    active_ = false;
+  }
+  HourglassCursor(const HourglassCursor&) = delete;
+  HourglassCursor& operator=(const HourglassCursor&) = delete;
+
+ private:
+  bool active_ = true;
+};
+
+QString fromPath(const std::string& path) { return QString::fromStdString(path); }
+std::string toPath(const QString& path) { return path.toStdString(); }
+
+QAction* separator(QObject* parent) {
+  auto* a = new QAction(parent);
+  a->setSeparator(true);
+  return a;
+}
+
+}  // namespace
+
+template <class F>
+void TFQuarvel2::onTriggered(QAction* action, F handler) {
+  connect(action, &QAction::triggered, this, [handler]() { runGuarded(handler); });
+}
+
+TFQuarvel2::TFQuarvel2(Quarvel2Global& state, ModalHost& host, const QStringList& arguments, ShellServices* shell,
+                       QWidget* parent)
+    : QMainWindow(parent), state_(state), host_(host), shell_(shell) {
+  setObjectName(QStringLiteral("FQuarvel2"));
+  resize(454, 500);
+  setWindowIcon(appIcon());
+  buildActions();
+  buildLayout();
+  setUncaughtErrorSink([this](const QString& message) {
+    host_.messageBox(MessageKind::Error, applicationTitle(), message, {MessageButton::Ok});
+  });
+  FormCreate(arguments);
+}
+
+TFQuarvel2::~TFQuarvel2() {
+  FormDestroy();
+  setUncaughtErrorSink(nullptr);
+}
+
+QToolButton* TFQuarvel2::addToolButton(const char* name, const char* icon, const char* hint) {
+  auto* b = new QToolButton(ToolBar1);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setIcon(toolbarIcon(icon));
+  b->setAutoRaise(true);
+  b->setToolTip(QString::fromLatin1(hint));
+  b->setStatusTip(QString::fromLatin1(hint));
+  ToolBar1->addWidget(b);
+  return b;
+}
+
+void TFQuarvel2::buildActions() {
+  auto action = [this](const char* name, const char* caption, const char* hint) {
+    auto* a = new QAction(QString::fromLatin1(caption), this);
+    a->setObjectName(QString::fromLatin1(name));
+    if (hint) a->setStatusTip(QString::fromLatin1(hint));
+    return a;
+  };
+  Open1 = action("Open1", "Open", "Open JAM");
+  Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  Save1 = action("Save1", "Save as ...", "Save JAM");
+  Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  Save1->setEnabled(false);
+  N2 = separator(this);
+  N2->setObjectName(QStringLiteral("N2"));
+  Exit1 = action("Exit1", "Exit", "Quit Quarvel");
+  ImportCanvas1 = action("ImportCanvas1", "Import Canvas", "Import canvas from file");
+  ExportCanvas1 = action("ExportCanvas1", "Export Canvas", "Export canvas to file");
+  Fixblacktransparency1 = action("Fixblacktransparency1", "Fix black transparency", nullptr);
+  ChangeCanvasHeight1 = action("ChangeCanvasHeight1", "Change Canvas Height", "Change the height of the canvas ");
+  Options1 = action("Options1", "Options", "Configure Quarvel");
+  About1 = action("About1", "About", "About Quarvel");
+  for (QAction* a : {ImportCanvas1, ExportCanvas1, Fixblacktransparency1, ChangeCanvasHeight1}) a->setEnabled(false);
+
+  Textureproperties1 = action("Textureproperties1", "Texture properties", "Edit texture properties");
+  Addtexture1 = action("Addtexture1", "Add texture", "Add a texture");
+  Deletetexture1 = action("Deletetexture1", "Delete texture", "Delete a texture");
+  Importtexture1 = action("Importtexture1", "Import texture", "Import a texture from a file");
+  Exporttexture1 = action("Exporttexture1", "Export texture", "Export a texture to a file");
+  for (QAction* a : {Textureproperties1, Addtexture1, Deletetexture1, Importtexture1, Exporttexture1})
+    a->setEnabled(false);
+
+  // Menu captions carry no accelerator letters.
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+  FileMenu = bar->addMenu(QStringLiteral("File"));
+  FileMenu->setObjectName(QStringLiteral("File1"));
+  FileMenu->addActions({Open1, Save1, N2, Exit1});
+  QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+  edit->setObjectName(QStringLiteral("Edit1"));
+  edit->addActions({ImportCanvas1, ExportCanvas1, separator(this), Fixblacktransparency1, separator(this),
+                    ChangeCanvasHeight1, separator(this), Options1});
+  QMenu* help = bar->addMenu(QStringLiteral("Help"));
+  help->setObjectName(QStringLiteral("Help1"));
+  help->addAction(About1);
+
+  PMImage = new QMenu(this);
+  PMImage->setObjectName(QStringLiteral("PMImage"));
+  PMImage->addActions({Textureproperties1, separator(this), Addtexture1, Deletetexture1, separator(this),
+                       Importtexture1, Exporttexture1});
+
+  onTriggered(Open1, [this] { Open1Click(); });
+  onTriggered(Save1, [this] { Save1Click(); });
+  onTriggered(Exit1, [this] { Exit1Click(); });
+  onTriggered(Fixblacktransparency1, [this] { Fixblacktransparency1Click(Fixblacktransparency1); });
+}
+
+void TFQuarvel2::buildLayout() {
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  CoolBar = new QFrame(central);
+  CoolBar->setObjectName(QStringLiteral("CoolBar"));
+  CoolBar->setFixedHeight(32);
+  auto* band = new QHBoxLayout(CoolBar);
+  band->setContentsMargins(2, 2, 2, 2);
+  ToolBar1 = new QToolBar(CoolBar);
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar1->setIconSize(QSize(16, 16));
+  ToolBar1->setMinimumHeight(22);
+  ToolBar1->setMovable(false);
+  ToolBar1->setFloatable(false);
+  band->addWidget(ToolBar1);
+  band->addStretch();
+
+  TBOpen = addToolButton("TBOpen", "open", "Open JAM file");
+  TBSave = addToolButton("TBSave", "save", "Save JAM file as ...");
+  toolBarSeparators_.push_back(ToolBar1->addSeparator());
+  TBNewTexture = addToolButton("TBNewTexture", "texture_new", "New a texture");
+  TBDeleteTexture = addToolButton("TBDeleteTexture", "texture_delete", "Delete a texture");
+  toolBarSeparators_.push_back(ToolBar1->addSeparator());
+  TBImportTexture = addToolButton("TBImportTexture", "texture_import", "Import a texture from a file");
+  TBExportTexture = addToolButton("TBExportTexture", "texture_export", "Export a texture to a file");
+  toolBarSeparators_.push_back(ToolBar1->addSeparator());
+  TBFixBlackTransparency = addToolButton("TBFixBlackTransparency", "fix_black", "Fix black transparency");
+  toolBarSeparators_.push_back(ToolBar1->addSeparator());
+  TBZoomIn = addToolButton("TBZoomIn", "zoom_in", "Zoom in");
+  TBZoomOut = addToolButton("TBZoomOut", "zoom_out", "Zoom out");
+  TBZoomReset = addToolButton("TBZoomReset", "zoom_reset", "Reset zoom");
+  toolBarSeparators_.push_back(ToolBar1->addSeparator());
+  TBGrid = addToolButton("TBGrid", "grid", "Toggle grid visibility");
+  TBGrid->setCheckable(true);
+
+  auto click = [this](QToolButton* b, auto handler) {
+    connect(b, &QToolButton::clicked, this, [handler] { runGuarded(handler); });
+  };
+  click(TBOpen, [this] { Open1Click(); });
+  click(TBSave, [this] { Save1Click(); });
+  click(TBFixBlackTransparency, [this] { Fixblacktransparency1Click(TBFixBlackTransparency); });
+  click(TBZoomIn, [this] { TBZoomInClick(); });
+  click(TBZoomOut, [this] { TBZoomOutClick(); });
+  click(TBZoomReset, [this] { TBZoomResetClick(); });
+  click(TBGrid, [this] { TBGridClick(); });
+
+  Splitter = new QSplitter(Qt::Horizontal, central);
+  Splitter->setObjectName(QStringLiteral("Splitter"));
+  Splitter->setHandleWidth(3);
+  Splitter->setChildrenCollapsible(false);
+
+  PLeft = new QFrame(Splitter);
+  PLeft->setObjectName(QStringLiteral("PLeft"));
+  PLeft->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  auto* leftLayout = new QVBoxLayout(PLeft);
+  leftLayout->setContentsMargins(1, 1, 1, 1);
+  JAMTreeNT = new TextureTreeView(PLeft);
+  JAMTreeNT->setObjectName(QStringLiteral("JAMTreeNT"));
+  JAMTreeNT->setImages(treeImages());
+  JAMTreeNT->setContextMenuPolicy(Qt::CustomContextMenu);
+  leftLayout->addWidget(JAMTreeNT);
+
+  PImage = new QFrame(Splitter);
+  PImage->setObjectName(QStringLiteral("PImage"));
+  PImage->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  PImage->setAutoFillBackground(true);
+  QPalette grey = PImage->palette();
+  grey.setColor(QPalette::Window, QColor::fromRgb(colorToPixel(clGray)));
+  PImage->setPalette(grey);
+  auto* imageLayout = new QVBoxLayout(PImage);
+  imageLayout->setContentsMargins(1, 1, 1, 1);
+  JAMImage32 = new CanvasView(PImage);
+  JAMImage32->setObjectName(QStringLiteral("JAMImage32"));
+  JAMImage32->setContextMenuPolicy(Qt::CustomContextMenu);
+  imageLayout->addWidget(JAMImage32);
+
+  Splitter->addWidget(PLeft);
+  Splitter->addWidget(PImage);
+  Splitter->setStretchFactor(0, 0);
+  Splitter->setStretchFactor(1, 1);
+  Splitter->setSizes({169, 454 - 169 - 3});
+
+  column->addWidget(CoolBar);
+  column->addWidget(Splitter, 1);
+  setCentralWidget(central);
+
+  StatusBar = new QStatusBar(this);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setFixedHeight(19);
+  StatusBar->setSizeGripEnabled(true);
+  const int widths[3] = {60, 60, 256};
+  const char* texts[3] = {"X:", "Y:", ""};
+  for (int i = 0; i < 3; ++i) {
+    panels_[i] = new QLabel(QString::fromLatin1(texts[i]), StatusBar);
+    panels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+    panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    if (i < 2)
+      panels_[i]->setFixedWidth(widths[i]);
+    else
+      panels_[i]->setMinimumWidth(widths[i]);
+    StatusBar->addWidget(panels_[i], i == 2 ? 1 : 0);
+  }
+  setStatusBar(StatusBar);
+
+  connect(JAMTreeNT, &QTreeWidget::itemClicked, this, [this] { runGuarded([this] { JAMTreeNTClick(); }); });
+  connect(JAMTreeNT, &TextureTreeView::mouseDown, this,
+          [this](Qt::MouseButton b) { runGuarded([this, b] { JAMTreeNTMouseDown(b); }); });
+  // Moving through the tree with the keyboard selects as a click does.
+  connect(JAMTreeNT, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
+            // Selecting a node opens it and closes the one left, unless that one contains it.
+            if (before && now) {
+              bool ancestor = false;
+              for (QTreeWidgetItem* p = now->parent(); p; p = p->parent()) ancestor |= p == before;
+              if (!ancestor) before->setExpanded(false);
+            }
+            if (now) now->setExpanded(true);
+            runGuarded([this] { JAMTreeNTClick(); });
+          });
+  connect(JAMTreeNT, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PMImage->popup(JAMTreeNT->viewport()->mapToGlobal(p)); });
+
+  connect(JAMImage32, &CanvasView::mousePressed, this,
+          [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+            runGuarded([=, this] { JAMImage32MouseDown(b, m, x, y); });
+          });
+  connect(JAMImage32, &CanvasView::mouseMoved, this, [this](Qt::KeyboardModifiers m, int x, int y) {
+    runGuarded([=, this] { JAMImage32MouseMove(m, x, y); });
+  });
+  connect(JAMImage32, &CanvasView::mouseLeft, this, [this] { runGuarded([this] { JAMImage32MouseLeave(); }); });
+  connect(JAMImage32, &CanvasView::wheelTurned, this, [this](Qt::KeyboardModifiers m, int delta, QPoint pos) {
+    runGuarded([=, this] {
+      bool handled = false;
+      FormMouseWheel(JAMImage32, m, delta, pos, handled);
+    });
+  });
+  connect(JAMImage32, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PMImage->popup(JAMImage32->viewport()->mapToGlobal(p)); });
+}
+
+void TFQuarvel2::FormCreate(const QStringList& arguments) {
+  setAcceptDrops(true);  // the drop target
+  state_.JAMLoaded = false;
+  SetModified(false);
+  state_.ZoomFactor = 1;
+  if (shell_) {
+    shell_->dropMissingRecentFiles();
+    shell_->writeDocumentType();
+  }
+  state_.CurrentFileName = arguments.isEmpty() ? std::string() : toPath(arguments.front());
+  // The options' defaults stand wherever the store holds no value.
+  static_cast<EditorOptions&>(state_) = EditorOptions{};
+  if (shell_) shell_->readSettings(state_, state_.CurrentFileName);
+  hintHandlerInstalled_ = true;
+  for (QToolButton* b : {TBOpen, TBSave, TBNewTexture, TBDeleteTexture, TBImportTexture, TBExportTexture,
+                         TBFixBlackTransparency, TBZoomIn, TBZoomOut, TBZoomReset, TBGrid})
+    b->setEnabled(false);
+  for (QAction* s : toolBarSeparators_) s->setEnabled(false);
+  TBOpen->setEnabled(true);
+  overlay_.setFont(OverlayRenderer::defaultFont());
+  if (shell_) {
+    shell_->setRecentFilesChanged([this] { rebuildRecentFilesMenu(); });
+    rebuildRecentFilesMenu();
+  }
+}
+
+void TFQuarvel2::FormDestroy() {
+  state_.CurrentJAM.reset();
+  if (shell_) {
+    // A failing store must not take the shutdown down with it; the editor is closing anyway.
+    runGuarded([this] { shell_->writeSettings(state_); });
+    shell_->setRecentFilesChanged(nullptr);
+  }
+}
+
+QString TFQuarvel2::statusText(int panel) const { return panels_[panel]->text(); }
+
+void TFQuarvel2::SetModified(bool value) {
+  state_.Modified = value;
+  const QString t = titleText();
+  const QString name = fromPath(fileNamePart(state_.CurrentFileName));
+  QString title;
+  if (value)
+    title = t + " - [ " + name + " ]*";
+  else if (!state_.CurrentFileName.empty())
+    title = t + " - [ " + name + " ]";
+  else
+    title = t;
+  setApplicationTitle(title);
+  setWindowTitle(applicationTitle());
+}
+
+void TFQuarvel2::EnableDocumentCommands(bool enabled) {
+  for (QAction* a : {Save1, ExportCanvas1, ImportCanvas1, Fixblacktransparency1, ChangeCanvasHeight1, Addtexture1,
+                     Deletetexture1, Importtexture1, Exporttexture1, Textureproperties1})
+    a->setEnabled(enabled);
+  for (QToolButton* b : {TBSave, TBNewTexture, TBDeleteTexture, TBImportTexture, TBExportTexture, TBZoomIn})
+    b->setEnabled(enabled);
+  // The zoom starts at its lowest value again.
+  TBZoomOut->setEnabled(false);
+  for (QToolButton* b : {TBZoomReset, TBFixBlackTransparency, TBGrid}) b->setEnabled(enabled);
+  TBGrid->setChecked(state_.ShowGrid);
+  state_.ZoomFactor = 1;
+  JAMImage32->setScale(1);
+}
+
+void TFQuarvel2::ShowApplicationHint(const QString& hint) { panels_[2]->setText(hint); }
+
+bool TFQuarvel2::event(QEvent* e) {
+  if (e->type() == QEvent::StatusTip && hintHandlerInstalled_) {
+    ShowApplicationHint(static_cast<QStatusTipEvent*>(e)->tip());
+    return true;
+  }
+  return QMainWindow::event(e);
+}
+
+void TFQuarvel2::showError(const std::string& message) { host_.showError(QString::fromStdString(message)); }
+
+void TFQuarvel2::clearView() {
+  QImage& bitmap = JAMImage32->bitmap();
+  if (!bitmap.isNull()) bitmap.fill(colorToPixel(clAppWorkSpace));
+  JAMImage32->bitmapChanged();
+}
+
+void TFQuarvel2::OpenDocument(const QString& path) {
+  if (path.isEmpty()) return;
+  HourglassCursor cursor;
+  std::exception_ptr failure;
+  bool loaded = false;
+  try {
+    if (state_.JAMLoaded) {
+      state_.CurrentJAM.reset();
+      JAMTreeNT->clear();
+      clearView();
+      state_.JAMLoaded = false;
+    }
+    repaint();
+    state_.CurrentJAM = std::make_unique<THWJAM>(*this);
+    loaded = state_.CurrentJAM->LoadFromFile(toPath(path));
+  } catch (...) {
+    // A load that raises leaves no half-loaded document behind.
+    failure = std::current_exception();
+    loaded = false;
+  }
+  try {
+    if (loaded) {
+      if (shell_) shell_->addRecentFile(toPath(path));
+      state_.CurrentFileName = toPath(path);
+      state_.JAMLoaded = true;
+      state_.SelectedTexture = 0;
+      SetModified(false);
+      BuildTextureTree();
+      DrawOverlay(0);
+    } else {
+      state_.CurrentJAM.reset();
+      state_.CurrentFileName.clear();
+      clearView();
+      state_.JAMLoaded = false;
+      SetModified(false);
+    }
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  cursor.restore();
+  EnableDocumentCommands(state_.JAMLoaded);
+  raise();
+  activateWindow();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TFQuarvel2::BuildTextureTree() {
+  const THWJAM& jam = *state_.CurrentJAM;
+  JAMTreeNT->clear();
+  JAMTreeNT->beginUpdate();
+  QTreeWidgetItem* root = JAMTreeNT->addRoot(fromPath(fileNamePart(state_.CurrentFileName)), 2, 0);
+  QTreeWidgetItem* count =
+      JAMTreeNT->addChild(root, QStringLiteral("Num textures: ") + QString::number(jam.TextureCount), 3, 0);
+  auto text = [](int label, long long value) {
+    return QString::fromLatin1(FieldLabels[label]) + QStringLiteral(": ") + QString::number(value);
+  };
+  for (int i = 0; i < jam.TextureCount; ++i) {
+    const THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(i)];
+    QTreeWidgetItem* t = JAMTreeNT->addChild(count, text(0, h.TextureID), 4, 1);
+    JAMTreeNT->addChild(t, text(1, h.left()), 6, 1);
+    JAMTreeNT->addChild(t, text(2, h.top()), 6, 1);
+    JAMTreeNT->addChild(t, text(3, h.Width), 7, 1);
+    JAMTreeNT->addChild(t, text(4, h.Height), 7, 1);
+    JAMTreeNT->addChild(t, text(5, h.Flags), 9, 0);
+  }
+  root->setExpanded(true);
+  count->setExpanded(true);
+  JAMTreeNT->addChild(root, text(6, jam.CanvasHeight), 7, 1);
+  JAMTreeNT->setCurrentItem(nullptr);
+  JAMTreeNT->endUpdate();
+}
+
+OverlaySettings TFQuarvel2::overlaySettings() const {
+  return {state_.ShowGrid, state_.OnlyShowSelection, state_.GridNormalColor, state_.GridSelectedColor};
+}
+
+void TFQuarvel2::DrawOverlay(int selected) {
+  if (!state_.CurrentJAM) return;
+  overlay_.render(*state_.CurrentJAM, overlaySettings(), selected, JAMImage32->bitmap());
+  JAMImage32->bitmapChanged();
+}
+
+void TFQuarvel2::JAMTreeNTClick() {
+  QTreeWidgetItem* node = JAMTreeNT->selectedNode();
+  if (!node) return;
+  const int old = state_.SelectedTexture;
+  const int level = TextureTreeView::level(node);
+  if (level == 3)
+    state_.SelectedTexture = TextureTreeView::indexAmongSiblings(node->parent());
+  else if (level == 2)
+    state_.SelectedTexture = TextureTreeView::indexAmongSiblings(node);
+  if (state_.SelectedTexture != old) DrawOverlay(state_.SelectedTexture);
+}
+
+void TFQuarvel2::JAMTreeNTMouseDown(Qt::MouseButton) { JAMTreeNTClick(); }
+
+void TFQuarvel2::JAMImage32MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+  if (!state_.CurrentJAM) return;
+  const int old = state_.SelectedTexture;
+  const THWJAM& jam = *state_.CurrentJAM;
+  if (jam.TextureCount <= 0) return;
+  const int cx = (x - static_cast<int>(JAMImage32->offsetHorz())) / state_.ZoomFactor;
+  const int cy = (y - static_cast<int>(JAMImage32->offsetVert())) / state_.ZoomFactor;
+  for (int i = 0; i < jam.TextureCount; ++i) {
+    const THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(i)];
+    const int left = h.left(), top = h.top();
+    // Both upper bounds count as inside: the column right of a texture and the row below it.
+    if (left <= cx && cx <= left + h.Width && top <= cy && cy <= top + h.Height) {
+      state_.SelectedTexture = i;
+      if (i == old) return;
+      JAMTreeNT->beginUpdate();
+      TextureTreeView::collapseAll(JAMTreeNT->nodeAt(1));
+      QTreeWidgetItem* node = JAMTreeNT->nodeAt(2 + 6 * i);
+      JAMTreeNT->setSelectedNode(node);
+      node->setExpanded(true);
+      JAMTreeNT->endUpdate();
+      DrawOverlay(i);
+      return;
+    }
+  }
+}
+
+void TFQuarvel2::JAMImage32MouseMove(Qt::KeyboardModifiers, int x, int y) {
+  const int zoom = state_.ZoomFactor > 0 ? state_.ZoomFactor : 1;
+  panels_[0]->setText(QStringLiteral("X: ") + QString::number((x - static_cast<int>(JAMImage32->offsetHorz())) / zoom));
+  panels_[1]->setText(QStringLiteral("Y: ") + QString::number((y - static_cast<int>(JAMImage32->offsetVert())) / zoom));
+}
+
+void TFQuarvel2::JAMImage32MouseLeave() {
+  panels_[0]->setText(QStringLiteral("X: "));
+  panels_[1]->setText(QStringLiteral("Y: "));
+}
+
+void TFQuarvel2::TBZoomInClick() {
+  state_.ZoomFactor = std::min(state_.ZoomFactor + 1, 5);
+  TBZoomIn->setEnabled(state_.ZoomFactor < 5);
+  TBZoomOut->setEnabled(state_.ZoomFactor > 1);
+  JAMImage32->setScale(state_.ZoomFactor);
+}
+
+void TFQuarvel2::TBZoomOutClick() {
+  state_.ZoomFactor = std::max(state_.ZoomFactor - 1, 1);
+  TBZoomIn->setEnabled(state_.ZoomFactor < 5);
+  TBZoomOut->setEnabled(state_.ZoomFactor > 1);
+  JAMImage32->setScale(state_.ZoomFactor);
+}
+
+void TFQuarvel2::TBZoomResetClick() {
+  state_.ZoomFactor = 1;
+  TBZoomIn->setEnabled(true);
+  TBZoomOut->setEnabled(false);
+  JAMImage32->setScale(1);
+}
+
+void TFQuarvel2::TBGridClick() {
+  state_.ShowGrid = !state_.ShowGrid;
+  TBGrid->setChecked(state_.ShowGrid);
+  DrawOverlay(state_.SelectedTexture);
+}
+
+void TFQuarvel2::FormMouseWheel(QObject*, Qt::KeyboardModifiers, int wheelDelta, QPoint, bool&) {
+  // A turn away from the user scrolls towards the top; a notch (120) moves 120 pixels.
+  JAMImage32->scrollBy(0, -wheelDelta);
+}
+
+void TFQuarvel2::wheelEvent(QWheelEvent* event) {
+  // Turns that no child took (over the tool bar, the status bar) scroll the picture too.
+  runGuarded([&] {
+    bool handled = false;
+    FormMouseWheel(this, event->modifiers(), event->angleDelta().y(), event->position().toPoint(), handled);
+  });
+  event->accept();
+}
+
+void TFQuarvel2::Fixblacktransparency1Click(QObject*) {
+  if (!state_.CurrentJAM || !state_.CurrentJAM->Canvas) return;
+  Bitmap& canvas = *state_.CurrentJAM->Canvas;
+  int fixed = 0;
+  if (canvas.pixelFormat() == PixelFormat::Rgb24) {
+    for (int y = 0; y < canvas.height(); ++y) {
+      std::uint8_t* row = canvas.scanLine(y);
+      for (int x = 0; x < canvas.width(); ++x) {
+        std::uint8_t* p = row + 3 * x;
+        if ((p[0] | p[1] | p[2]) == 0) {
+          p[0] = p[1] = p[2] = 0x08;
+          ++fixed;
+        }
+      }
+    }
+  } else {
+    for (int y = 0; y < canvas.height(); ++y)
+      for (int x = 0; x < canvas.width(); ++x)
+        if (canvas.pixel(x, y) == kBlack) {
+          canvas.setPixel(x, y, kDarkGrey);
+          ++fixed;
+        }
+  }
+  if (fixed == 0) return;
+  SetModified(true);
+  DrawOverlay(0);  // also copies the canvas into the view
+  panels_[2]->setText(QStringLiteral("%1 pixels 'fixed'.").arg(fixed));
+}
+
+// ---- Opening and saving -----------------------------------------------------------------------
+
+bool TFQuarvel2::askToSaveChanges() {
+  if (!state_.Modified) return true;
+  switch (host_.confirm(kUnsavedChanges, {MessageButton::Yes, MessageButton::No, MessageButton::Cancel})) {
+    case MessageButton::Yes:
+      // Unsaved work is never dropped behind the user's back: a save that did not happen stops
+      // the command that asked.
+      return Save1Click();
+    case MessageButton::No:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TFQuarvel2::Open1Click() {
+  if (!askToSaveChanges()) return;
+  THWJAMOpenPreviewDialogEx dialog(this, host_);
+  dialog.InitialDir = fromPath(state_.LastJAMDir);
+  dialog.Options = kDefaultDialogOptions & ~(ofShowHelp | ofEnableSizing);
+  dialog.OnPreview = [this](THWJAMOpenPreviewDialogEx& sender, const QString& ext) { DialogPreview(sender, ext); };
+  dialog.Filter = kJamFilter;
+  dialog.Title = QStringLiteral("Open a JAM file");
+  dialog.ShowPlacesBar = state_.ShowPlacesBar;
+  if (dialog.Execute()) {
+    state_.LastJAMDir = directoryPart(toPath(dialog.FileName));
+    repaint();
+    OpenDocument(dialog.FileName);
+  }
+}
+
+bool TFQuarvel2::Save1Click() {
+  if (!state_.CurrentJAM) return false;
+  THWJAMSaveDialogEx dialog(this, host_);
+  dialog.FileName = fromPath(fileNamePart(state_.CurrentFileName));
+  dialog.InitialDir = fromPath(state_.LastJAMDir);
+  dialog.Options = kDefaultDialogOptions & ~(ofShowHelp | ofEnableSizing);
+  if (state_.OverwriteWithoutPrompt)
+    dialog.Options &= ~ofOverwritePrompt;
+  else
+    dialog.Options |= ofOverwritePrompt;
+  dialog.Filter = kJamFilter;
+  dialog.Title = QStringLiteral("Save a JAM file");
+  dialog.ShowPlacesBar = state_.ShowPlacesBar;
+  if (!dialog.Execute()) return false;
+
+  const std::string path = toPath(dialog.FileName);
+  HourglassCursor cursor;
+  // Whatever happens below, the folder is remembered and the cursor comes back.
+  struct Finally {
+    Quarvel2Global& state;
+    const std::string& path;
+    ~Finally() { state.LastJAMDir = directoryPart(path); }
+  } finally{state_, path};
+  repaint();
+  if (state_.AlwaysFixBlackTransparency) Fixblacktransparency1Click(this);
+  // A failed write is reported by the document and leaves the document marked modified.
+  if (!state_.CurrentJAM->SaveToFile(path)) return false;
+  SetModified(false);
+  return true;
+}
+
+void TFQuarvel2::Exit1Click() {
+  if (!askToSaveChanges()) return;
+  terminated_ = true;
+  emit terminateRequested();
+}
+
+bool TFQuarvel2::FormCloseQuery() { return askToSaveChanges(); }
+
+void TFQuarvel2::closeEvent(QCloseEvent* event) {
+  if (terminated_) {
+    event->accept();
+    return;
+  }
+  bool canClose = false;
+  runGuarded([&] { canClose = FormCloseQuery(); });
+  if (canClose) {
+    terminated_ = true;
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TFQuarvel2::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+  runGuarded([this] { FormShow(); });
+}
+
+void TFQuarvel2::FormShow() {
+  if (!state_.CurrentFileName.empty()) OpenDocument(fromPath(state_.CurrentFileName));
+}
+
+void TFQuarvel2::dfsMRUMRUItemClick(const QString& fileName) {
+  if (!askToSaveChanges()) {
+    // The list took the entry out before the click arrived: put it back on top.
+    if (shell_) shell_->addRecentFile(toPath(fileName));
+    return;
+  }
+  state_.LastJAMDir = directoryPart(toPath(fileName));
+  OpenDocument(fileName);
+}
+
+void TFQuarvel2::DFTDrop(const QStringList& files) {
+  raise();
+  activateWindow();
+  if (!askToSaveChanges()) return;
+  if (files.isEmpty()) return;
+  state_.LastJAMDir = directoryPart(toPath(files.front()));
+  OpenDocument(files.front());
+}
+
+namespace {
+// Local files offered for copying or linking; a move is never taken.
+QStringList droppedFiles(const QMimeData* data) {
+  QStringList files;
+  if (!data || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  return files;
+}
+
+bool acceptDrop(QDropEvent* event) {
+  if (droppedFiles(event->mimeData()).isEmpty()) return false;
+  const Qt::DropActions offered = event->possibleActions();
+  if (offered & Qt::CopyAction)
+    event->setDropAction(Qt::CopyAction);
+  else if (offered & Qt::LinkAction)
+    event->setDropAction(Qt::LinkAction);
+  else
+    return false;
+  event->accept();
+  return true;
+}
+}  // namespace
+
+void TFQuarvel2::dragEnterEvent(QDragEnterEvent* event) {
+  if (!acceptDrop(event)) event->ignore();
+}
+
+void TFQuarvel2::dragMoveEvent(QDragMoveEvent* event) {
+  if (!acceptDrop(event)) event->ignore();
+}
+
+void TFQuarvel2::dropEvent(QDropEvent* event) {
+  if (!acceptDrop(event)) {
+    event->ignore();
+    return;
+  }
+  const QStringList files = droppedFiles(event->mimeData());
+  runGuarded([&] { DFTDrop(files); });
+}
+
+void TFQuarvel2::DialogPreview(THWJAMOpenPreviewDialogEx& sender, const QString& ext) {
+  previewFile(sender, ext, state_.DisableJAMPreview, *this);
+}
+
+void TFQuarvel2::rebuildRecentFilesMenu() {
+  for (QAction* a : recentFileActions_) {
+    FileMenu->removeAction(a);
+    a->deleteLater();
+  }
+  recentFileActions_.clear();
+  if (!shell_) return;
+  const std::vector<std::string> entries = shell_->recentFiles();
+  if (entries.empty()) return;
+  // A separator, then the entries from the top, right before N2.
+  QAction* lead = separator(this);
+  FileMenu->insertAction(N2, lead);
+  recentFileActions_.push_back(lead);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    auto* a = new QAction(QString::fromStdString(shell_->recentFileCaption(i)), this);
+    a->setObjectName(QStringLiteral("MRUItem%1").arg(i));
+    a->setStatusTip(fromPath(entries[i]));
+    FileMenu->insertAction(N2, a);
+    recentFileActions_.push_back(a);
+    connect(a, &QAction::triggered, this, [this, i] {
+      runGuarded([this, i] {
+        const std::string path = shell_->takeRecentFile(i);
+        dfsMRUMRUItemClick(fromPath(path));
+      });
+    });
+  }
+}
+
+}  // namespace quarvel

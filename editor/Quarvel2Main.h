@@ -1,0 +1,145 @@
+// The main window: menus, tool bar, texture tree, canvas view and status bar, and the commands
+// that open, show, select and save documents.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "editor/Quarvel2Global.h"
+#include "editor/overlay_renderer.h"
+#include "jam/hwjam.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class QTreeWidgetItem;
+
+namespace quarvel {
+
+class CanvasView;
+class ModalHost;
+class TextureTreeView;
+class THWJAMOpenPreviewDialogEx;
+class ShellServices;
+
+// The labels of the tree nodes and value prompts, by index.
+extern const char* const FieldLabels[8];
+// The header a new texture starts from.
+extern const THWJAM_HEADER NewTextureTemplate;
+// The settings section and the document type's key.
+extern const char* const AppKeyName;
+
+class TFQuarvel2 : public QMainWindow, public ErrorReporter {
+  Q_OBJECT
+ public:
+  // arguments: the command line without the program name. shell may be null (no registry,
+  // recently-used list or association; used by tests of the window alone).
+  TFQuarvel2(Quarvel2Global& state, ModalHost& host, const QStringList& arguments, ShellServices* shell,
+             QWidget* parent = nullptr);
+  ~TFQuarvel2() override;
+
+  // Controls, named as their Qt object names.
+  QWidget* CoolBar;
+  QToolBar* ToolBar1;
+  QToolButton *TBOpen, *TBSave, *TBNewTexture, *TBDeleteTexture, *TBImportTexture, *TBExportTexture,
+      *TBFixBlackTransparency, *TBZoomIn, *TBZoomOut, *TBZoomReset, *TBGrid;
+  QFrame* PLeft;
+  TextureTreeView* JAMTreeNT;
+  QSplitter* Splitter;
+  QFrame* PImage;
+  CanvasView* JAMImage32;
+  QStatusBar* StatusBar;
+  QAction *Open1, *Save1, *N2, *Exit1;
+  QAction *ImportCanvas1, *ExportCanvas1, *Fixblacktransparency1, *ChangeCanvasHeight1, *Options1;
+  QAction* About1;
+  QMenu* PMImage;
+  QAction *Textureproperties1, *Addtexture1, *Deletetexture1, *Importtexture1, *Exporttexture1;
+  QMenu* FileMenu;
+
+  Quarvel2Global& state() { return state_; }
+  QString statusText(int panel) const;
+  OverlayRenderer& overlay() { return overlay_; }
+
+  // Operations shared by the commands.
+  void SetModified(bool value);
+  void EnableDocumentCommands(bool enabled);
+  void ShowApplicationHint(const QString& hint);
+  void OpenDocument(const QString& path);
+  void BuildTextureTree();
+  void DrawOverlay(int selected);
+
+  // Commands and event handlers.
+  void Open1Click();
+  // Returns true when the document was written.
+  bool Save1Click();
+  void Exit1Click();
+  bool FormCloseQuery();
+  void FormShow();
+  void dfsMRUMRUItemClick(const QString& fileName);
+  void DFTDrop(const QStringList& files);
+  void JAMTreeNTClick();
+  void JAMTreeNTMouseDown(Qt::MouseButton button);
+  void JAMImage32MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void JAMImage32MouseMove(Qt::KeyboardModifiers shift, int x, int y);
+  void JAMImage32MouseLeave();
+  void TBZoomInClick();
+  void TBZoomOutClick();
+  void TBZoomResetClick();
+  void TBGridClick();
+  void FormMouseWheel(QObject* sender, Qt::KeyboardModifiers shift, int wheelDelta, QPoint mousePos, bool& handled);
+  void Fixblacktransparency1Click(QObject* sender);
+  void DialogPreview(THWJAMOpenPreviewDialogEx& sender, const QString& ext);
+
+  // The document's error boxes.
+  void showError(const std::string& message) override;
+
+  // True once Exit or an accepted close has ended the application.
+  bool terminated() const { return terminated_; }
+
+ signals:
+  // Exit asks the application to end its message loop.
+  void terminateRequested();
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void buildActions();
+  void buildLayout();
+  void FormCreate(const QStringList& arguments);
+  void FormDestroy();
+  // Asks about unsaved changes; true when the asking command may go on.
+  bool askToSaveChanges();
+  void clearView();
+  void rebuildRecentFilesMenu();
+  OverlaySettings overlaySettings() const;
+  QToolButton* addToolButton(const char* name, const char* icon, const char* hint);
+  template <class F>
+  void onTriggered(QAction* action, F handler);
+
+  Quarvel2Global& state_;
+  ModalHost& host_;
+  ShellServices* shell_;
+  OverlayRenderer overlay_;
+  QLabel* panels_[3];
+  std::vector<QAction*> toolBarSeparators_;
+  std::vector<QAction*> recentFileActions_;
+  bool hintHandlerInstalled_ = false;
+  bool shown_ = false;
+  bool terminated_ = false;
+};
+
+}  // namespace quarvel

@@ -1,0 +1,59 @@
+// The scrolling image view of the main window: shows its bitmap scaled by an integer factor
+// without smoothing, with scroll bars when the picture is larger than the view, and reports
+// the mouse in its client coordinates.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QImage>
+
+namespace quarvel {
+
+class CanvasView : public QAbstractScrollArea {
+  Q_OBJECT
+ public:
+  explicit CanvasView(QWidget* parent = nullptr);
+
+  // The display bitmap (0xAARRGGBB pixels). Changing it repaints the view.
+  QImage& bitmap() { return bitmap_; }
+  void setBitmap(const QImage& image);
+  void bitmapChanged();
+
+  double scale() const { return scale_; }
+  void setScale(double scale);
+
+  // Where the picture's top-left corner lies in client coordinates (0 or negative).
+  double offsetHorz() const;
+  double offsetVert() const;
+
+  // Scrolls by screen pixels of the scaled picture, clamped to the scroll range.
+  void scrollBy(int dx, int dy);
+
+  // The colour of the area the picture does not cover, as a colour value.
+  void setBackgroundColorValue(std::uint32_t colorValue);
+
+ signals:
+  void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+  void mouseMoved(Qt::KeyboardModifiers modifiers, int x, int y);
+  void mouseLeft();
+  void doubleClicked();
+  void wheelTurned(Qt::KeyboardModifiers modifiers, int delta, QPoint position);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void updateScrollBars();
+
+  QImage bitmap_;
+  double scale_ = 1.0;
+  std::uint32_t background_;
+};
+
+}  // namespace quarvel

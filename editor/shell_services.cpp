@@ -1,0 +1,59 @@
+#include "editor/shell_services.h"
+
+#include <utility>
+
+#include "editor/Quarvel2Main.h"
+
+namespace quarvel {
+
+ShellServices::ShellServices(std::unique_ptr<Registry> registry, std::string programPath,
+                             std::unique_ptr<DesktopIntegration> desktop)
+    : registry_(std::move(registry)),
+      programPath_(std::move(programPath)),
+      desktop_(std::move(desktop)),
+      settings_(*registry_),
+      association_(*registry_) {
+  association_.configure(AppKeyName, programPath_);
+  association_.desktop = desktop_.get();
+#ifdef _WIN32
+  association_.onAssociationsChanged = notifyShellAssociationsChanged;
+#endif
+  // The list loads itself while the main window is built, before its creation step.
+  mru_.load(*registry_);
+}
+
+std::unique_ptr<ShellServices> ShellServices::forThisUser(const std::string& programPath) {
+  std::vector<std::string> early;
+  auto registry = openSystemRegistry([&early](const std::string& message) { early.push_back(message); });
+  auto services = std::make_unique<ShellServices>(std::move(registry), programPath,
+                                                  std::make_unique<DesktopIntegration>(programPath));
+  services->warnings_.insert(services->warnings_.begin(), early.begin(), early.end());
+  return services;
+}
+
+void ShellServices::dropMissingRecentFiles() { mru_.removeMissingFiles(); }
+
+void ShellServices::writeDocumentType() { association_.writeDocumentType(); }
+
+void ShellServices::readSettings(EditorOptions& options, const std::string& currentFileName) {
+  readOptions(settings_, AppKeyName, options, currentFileName, programPath_);
+}
+
+void ShellServices::writeSettings(const EditorOptions& options) { writeOptions(settings_, AppKeyName, options); }
+
+void ShellServices::registerExtension() { association_.registerExtension(".JAM"); }
+void ShellServices::unregisterExtension() { association_.unregisterExtension(".JAM"); }
+
+void ShellServices::addRecentFile(const std::string& path) { mru_.add(path); }
+
+std::string ShellServices::recentFileCaption(std::size_t index) const {
+  return TdfsMRUFileList::caption(index, mru_.items().at(index));
+}
+
+std::string ShellServices::takeRecentFile(std::size_t index) { return mru_.takeItem(index); }
+
+void ShellServices::storeRecentFiles() { mru_.store(*registry_); }
+
+std::vector<std::string> ShellServices::takeWarnings() { return std::exchange(warnings_, {}); }
+
+}  // namespace quarvel

@@ -1,0 +1,105 @@
+#include "shell/mru_list.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/file_io.h"
+
+namespace quarvel {
+
+namespace {
+
+bool samePath(const std::string& a, const std::string& b) {
+  auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+}
+
+std::string subkey() { return std::string(TdfsMRUFileList::kAutoSaveName) + "\\" + TdfsMRUFileList::kAutoSaveKey; }
+
+}  // namespace
+
+void TdfsMRUFileList::changed() {
+  if (onChange) onChange();
+}
+
+void TdfsMRUFileList::add(const std::string& path) {
+  const auto found = std::find_if(items_.begin(), items_.end(), [&](const std::string& item) { return samePath(item, path); });
+  if (found != items_.end()) {
+    items_.erase(found);
+    items_.insert(items_.begin(), path);
+  } else {
+    items_.insert(items_.begin(), path);
+    while (items_.size() > Maximum) items_.pop_back();
+  }
+  changed();
+}
+
+std::string TdfsMRUFileList::takeItem(std::size_t index) {
+  if (index >= items_.size()) return {};
+  std::string path = items_[index];
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+  changed();
+  return path;
+}
+
+void TdfsMRUFileList::clickItem(std::size_t index) {
+  if (index >= items_.size()) return;
+  const std::string path = takeItem(index);
+  if (OnMRUItemClick) OnMRUItemClick(path);
+}
+
+void TdfsMRUFileList::clear() {
+  items_.clear();
+  changed();
+}
+
+void TdfsMRUFileList::removeMissingFiles() {
+  bool removed = false;
+  for (std::size_t i = items_.size(); i-- > 0;) {
+    // Only a file known to be gone leaves; one that cannot be looked up now (a folder on the
+    // way that may not be searched) stays.
+    if (regularFileStatus(items_[i]) == ENOENT) {
+      items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+      removed = true;
+    }
+  }
+  if (removed) changed();
+}
+
+void TdfsMRUFileList::load(Registry& registry) {
+  items_.clear();
+  registry.createKey(RegistryRoot::CurrentUser, kAutoSaveName);
+  const std::string key = subkey();
+  for (const std::string& name : registry.valueNames(RegistryRoot::CurrentUser, key)) {
+    try {
+      const auto text = registry.readText(RegistryRoot::CurrentUser, key, name);
+      if (text && !text->empty()) items_.push_back(*text);
+    } catch (const RegistryTypeError&) {
+      // not a path: skipped like an empty value
+    }
+  }
+  changed();
+}
+
+void TdfsMRUFileList::store(Registry& registry) const {
+  registry.createKey(RegistryRoot::CurrentUser, kAutoSaveName);
+  const std::string key = subkey();
+  registry.deleteKey(RegistryRoot::CurrentUser, key);
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    registry.writeText(RegistryRoot::CurrentUser, key, "F" + std::to_string(i), items_[i]);
+}
+
+std::string TdfsMRUFileList::caption(std::size_t index, const std::string& path) {
+  std::string name;
+  for (char c : fileNamePart(path)) {
+    if (c == '&') name += '&';  // a literal ampersand, not an accelerator
+    name += c;
+  }
+  if (index < 9) return "&" + std::string(1, static_cast<char>('1' + index)) + " " + name;
+  if (index == 9) return "&0 " + name;
+  if (index < 36) return "&" + std::string(1, static_cast<char>('A' + (index - 10))) + " " + name;
+  return name;
+}
+
+}  // namespace quarvel

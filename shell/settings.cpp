@@ -1,0 +1,132 @@
+#include "shell/settings.h"
+
+#include "platform/file_io.h"
+
+namespace quarvel {
+
+TRegIniFile::TRegIniFile(Registry& registry, std::string key) : registry_(registry), key_(std::move(key)) {
+  registry_.createKey(RegistryRoot::CurrentUser, key_);
+}
+
+std::string TRegIniFile::sectionKey(const std::string& section) const {
+  if (key_.empty()) return section;
+  if (section.empty()) return key_;
+  return key_ + "\\" + section;
+}
+
+std::optional<std::string> TRegIniFile::readText(const std::string& section, const std::string& name) {
+  try {
+    return registry_.readText(RegistryRoot::CurrentUser, sectionKey(section), name);
+  } catch (const RegistryTypeError&) {
+    return std::nullopt;  // a number or binary data where text belongs: use the default
+  }
+}
+
+std::optional<std::int32_t> parseInteger(const std::string& text) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
+  if (i == text.size()) return std::nullopt;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+    if (value > 2147483648LL) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > 2147483647LL) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+bool TRegIniFile::readBool(const std::string& section, const std::string& name, bool defaultValue) {
+  return readInteger(section, name, defaultValue ? 1 : 0) != 0;
+}
+
+std::int32_t TRegIniFile::readInteger(const std::string& section, const std::string& name,
+                                      std::int32_t defaultValue) {
+  const auto text = readText(section, name);
+  if (!text) return defaultValue;
+  return parseInteger(*text).value_or(defaultValue);
+}
+
+std::string TRegIniFile::readString(const std::string& section, const std::string& name,
+                                    const std::string& defaultValue) {
+  return readText(section, name).value_or(defaultValue);
+}
+
+bool TRegIniFile::valueExists(const std::string& section, const std::string& name) {
+  return registry_.valueExists(RegistryRoot::CurrentUser, sectionKey(section), name);
+}
+
+void TRegIniFile::writeBool(const std::string& section, const std::string& name, bool value) {
+  writeString(section, name, value ? "1" : "0");
+}
+
+void TRegIniFile::writeInteger(const std::string& section, const std::string& name, std::int32_t value) {
+  writeString(section, name, std::to_string(value));
+}
+
+void TRegIniFile::writeString(const std::string& section, const std::string& name, const std::string& value) {
+  registry_.writeText(RegistryRoot::CurrentUser, sectionKey(section), name, value);
+}
+
+namespace {
+
+// Colour values are kept as the 32-bit pattern; system colours (top bit set) read as negative.
+std::int32_t colorToStored(std::uint32_t color) { return static_cast<std::int32_t>(color); }
+std::uint32_t colorFromStored(std::int32_t stored) { return static_cast<std::uint32_t>(stored); }
+
+}  // namespace
+
+void readOptions(TRegIniFile& settings, const std::string& section, EditorOptions& options,
+                 const std::string& currentFileName, const std::string& programPath) {
+  // These stand if reading stops part way with an error.
+  options.RememberLastDirectory = true;
+  options.ShowGrid = true;
+  options.OnlyShowSelection = false;
+  options.GridNormalColor = 65280;
+  options.GridSelectedColor = 255;
+
+  options.RememberLastDirectory = settings.readBool(section, "RememberLastUsedDirectory", true);
+  options.ShowGrid = settings.readBool(section, "ShowGrid", true);
+  options.OnlyShowSelection = settings.readBool(section, "OnlyShowSelection", false);
+  options.GridNormalColor = colorFromStored(settings.readInteger(section, "GridNormalColor", 65280));
+  options.GridSelectedColor = colorFromStored(settings.readInteger(section, "GridSelectedColor", 255));
+  options.DisableJAMPreview = settings.readBool(section, "DisableJAMPreview", false);
+  options.DirectlyEditJAMFlags = settings.readBool(section, "DirectlyEditJAMFlags", false);
+  options.AlwaysFixBlackTransparency = settings.readBool(section, "AlwaysFixBlackTransparency", true);
+  options.OverwriteWithoutPrompt = settings.readBool(section, "OverwriteWithoutPrompt", false);
+  options.ShowPlacesBar = settings.readBool(section, "ShowPlacesBar", true);
+
+  // A file named on the command line always decides the JAM directory of this run; stored
+  // directories count only while the user wants them remembered.
+  if (options.RememberLastDirectory) {
+    options.LastJAMDir = !currentFileName.empty()
+                             ? directoryPart(currentFileName)
+                             : settings.readString(section, "QuarvelInitialDirJAM", directoryPart(programPath));
+    options.LastBMPDir = settings.readString(section, "QuarvelInitialDirBMP", options.LastJAMDir);
+  } else if (!currentFileName.empty()) {
+    options.LastJAMDir = directoryPart(currentFileName);
+    options.LastBMPDir = options.LastJAMDir;
+  } else {
+    options.LastJAMDir.clear();
+    options.LastBMPDir.clear();
+  }
+}
+
+void writeOptions(TRegIniFile& settings, const std::string& section, const EditorOptions& options) {
+  settings.writeString(section, "QuarvelInitialDirJAM", options.LastJAMDir);
+  settings.writeString(section, "QuarvelInitialDirBMP", options.LastBMPDir);
+  settings.writeBool(section, "RememberLastUsedDirectory", options.RememberLastDirectory);
+  settings.writeBool(section, "DisableJAMPreview", options.DisableJAMPreview);
+  settings.writeBool(section, "DirectlyEditJAMFlags", options.DirectlyEditJAMFlags);
+  settings.writeBool(section, "AlwaysFixBlackTransparency", options.AlwaysFixBlackTransparency);
+  settings.writeBool(section, "OverwriteWithoutPrompt", options.OverwriteWithoutPrompt);
+  settings.writeBool(section, "ShowPlacesBar", options.ShowPlacesBar);
+  settings.writeBool(section, "ShowGrid", options.ShowGrid);
+  settings.writeBool(section, "OnlyShowSelection", options.OnlyShowSelection);
+  settings.writeInteger(section, "GridNormalColor", colorToStored(options.GridNormalColor));
+  settings.writeInteger(section, "GridSelectedColor", colorToStored(options.GridSelectedColor));
+}
+
+}  // namespace quarvel

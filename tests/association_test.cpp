@@ -1,0 +1,322 @@
+// The document type and the ".JAM" association under HKEY_CLASSES_ROOT, and the desktop's own
+// association files.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/file_registry.h"
+#include "shell/association.h"
+#include "shell/desktop_integration.h"
+#include "shell_test_support.h"
+
+namespace quarvel {
+namespace {
+
+using test::readText;
+using test::TempFolder;
+using test::writeText;
+
+constexpr RegistryRoot CR = RegistryRoot::ClassesRoot;
+const std::string kProgram = "/opt/my tools/quarvel";
+const std::string kIcon = "/opt/my tools/quarvel,0";
+const std::string kShell = "\"/opt/my tools/quarvel\" \"%1\"";
+const std::string kType = "Quarvel - Beta document";
+
+class AssociationTest : public ::testing::Test {
+ protected:
+  AssociationTest() {
+    association.configure("Quarvel - Beta", kProgram);
+    association.onAssociationsChanged = [this] { ++notified; };
+  }
+  std::optional<std::string> text(const std::string& key, const std::string& name = "") {
+    return registry.readText(CR, key, name);
+  }
+  std::string fileText() {
+    const std::string path = registry.filePath(CR);
+    return std::filesystem::exists(path) ? readText(path) : std::string();
+  }
+
+  TempFolder temp;
+  FileRegistry registry{temp / "Quarvel"};
+  TMILAssociate association{registry};
+  int notified = 0;
+};
+
+TEST_F(AssociationTest, DocumentTypeOnACleanStore) {
+  EXPECT_EQ(association.Shell, kShell);
+  EXPECT_EQ(association.iconText(), kIcon);
+  association.writeDocumentType();
+  EXPECT_EQ(text("Quarvel - Beta"), kType);
+  EXPECT_EQ(text("Quarvel - Beta\\DefaultIcon"), kIcon);
+  EXPECT_EQ(text("Quarvel - Beta\\Shell\\Open\\Command"), kShell);
+  EXPECT_EQ(text("Quarvel - Beta\\QuickView"), "*");
+  EXPECT_EQ(registry.valueNames(CR, "Quarvel - Beta"), std::vector<std::string>{""});
+  EXPECT_FALSE(registry.keyExists(CR, ".JAM"));
+  EXPECT_FALSE(registry.keyExists(CR, "JAMfile"));
+  EXPECT_EQ(notified, 1);
+}
+
+TEST_F(AssociationTest, ANewExtensionGetsItsOwnClassAndLosesItAgain) {
+  association.writeDocumentType();
+  const std::string before = fileText();
+
+  association.registerExtension(".JAM");
+  EXPECT_EQ(text(".JAM"), "JAMfile");
+  EXPECT_EQ(text("JAMfile"), kType);
+  EXPECT_EQ(text("JAMfile\\DefaultIcon"), kIcon);
+  EXPECT_EQ(text("JAMfile\\Shell\\Open\\Command"), kShell);
+  EXPECT_EQ(text("JAMfile\\QuickView"), "*");
+  EXPECT_FALSE(registry.valueExists(CR, "JAMfile\\DefaultIcon", TMILAssociate::kOldAssociation));
+  EXPECT_EQ(notified, 2);
+
+  association.registerExtension(".JAM");  // again: nothing new
+  association.unregisterExtension(".JAM");
+  EXPECT_FALSE(registry.keyExists(CR, ".JAM"));
+  EXPECT_FALSE(registry.keyExists(CR, "JAMfile"));
+  EXPECT_EQ(fileText(), before);
+  EXPECT_EQ(notified, 4);
+}
+
+// Another program's registry entries, built before the test registers and unregisters.
+struct Foreign {
+  const char* what;
+  std::function<void(Registry&)> setUp;
+  std::string expectedClass;
+};
+
+TEST_F(AssociationTest, AnotherProgramsClassIsTakenOverAndGivenBackUnchanged) {
+  auto set = [](Registry& r, const std::string& key, const std::string& name, const std::string& value) {
+    r.writeText(CR, key, name, value);
+  };
+  const std::vector<Foreign> cases = {
+      {"class with icon and command",
+       [&](Registry& r) {
+         set(r, ".JAM", "", "Other.Jam");
+         set(r, ".JAM", "Content Type", "image/x-jam");
+         set(r, "Other.Jam", "", "Other JAM picture");
+         set(r, "Other.Jam", "FriendlyTypeName", "JAM");
+         set(r, "Other.Jam\\DefaultIcon", "", "C:\\Other\\other.exe,1");
+         set(r, "Other.Jam\\Shell\\Open\\Command", "", "C:\\Other\\other.exe \"%1\"");
+         set(r, "Other.Jam\\Shell\\Edit\\Command", "", "C:\\Other\\edit.exe \"%1\"");
+       },
+       "Other.Jam"},
+      {"class without DefaultIcon, command or description",
+       [&](Registry& r) {
+         set(r, ".jam", "", "Bare.Class");
+         set(r, "Bare.Class", "EditFlags", "0");
+       },
+       "Bare.Class"},
+      {"class whose icon and description hold nothing (an empty old association)",
+       [&](Registry& r) {
+         set(r, ".JAM", "", "Empty.Class");
+         r.createKey(CR, "Empty.Class\\DefaultIcon");
+         set(r, "Empty.Class\\Shell", "", "open");
+         set(r, "Empty.Class\\ShellNew", "NullFile", "");  // removed as the association asks
+       },
+       "Empty.Class"},
+      {"extension naming a class that does not exist",
+       [&](Registry& r) { set(r, ".JAM", "", "Missing.Class"); }, "Missing.Class"},
+      {"extension without a class name",
+       [&](Registry& r) {
+         r.createKey(CR, ".JAM\\OpenWithProgids");
+         set(r, ".JAM", "Content Type", "image/x-jam");
+       },
+       "JAMfile"},
+      {"class JAMfile of another program, no extension key",
+       [&](Registry& r) {
+         set(r, "JAMfile", "", "Someone's JAM");
+         set(r, "JAMfile\\DefaultIcon", "", "someone.ico");
+       },
+       "JAMfile"},
+  };
+  for (const Foreign& c : cases) {
+    SCOPED_TRACE(c.what);
+    registry.deleteKey(CR, ".JAM");
+    for (const char* k : {"Other.Jam", "Bare.Class", "Empty.Class", "Missing.Class", "JAMfile"})
+      registry.deleteKey(CR, k);
+    association.writeDocumentType();
+    c.setUp(registry);
+    const bool hadShellNew = registry.keyExists(CR, c.expectedClass + "\\ShellNew");
+    const std::string before = fileText();
+
+    association.registerExtension(".JAM");
+    association.registerExtension(".JAM");  // twice: the originals must survive
+    ASSERT_EQ(text(".JAM"), c.expectedClass);
+    EXPECT_EQ(text(c.expectedClass + "\\DefaultIcon"), kIcon);
+    EXPECT_EQ(text(c.expectedClass + "\\Shell\\Open\\Command"), kShell);
+    EXPECT_EQ(text(c.expectedClass + "\\QuickView"), "*");
+    EXPECT_FALSE(text(c.expectedClass)->empty());
+    EXPECT_FALSE(registry.keyExists(CR, c.expectedClass + "\\ShellNew"));
+
+    association.unregisterExtension(".JAM");
+    if (hadShellNew) {
+      // The only change left: the New-menu entry the association removes.
+      EXPECT_FALSE(registry.keyExists(CR, c.expectedClass + "\\ShellNew"));
+      registry.writeText(CR, c.expectedClass + "\\ShellNew", "NullFile", "");
+    }
+    EXPECT_EQ(fileText(), before);
+  }
+}
+
+TEST_F(AssociationTest, UnregisterLeavesAnAssociationItNeverMadeAlone) {
+  registry.writeText(CR, ".JAM", "", "Other.Jam");
+  registry.writeText(CR, "Other.Jam\\DefaultIcon", "", "");  // no icon saved anywhere
+  registry.writeText(CR, "Other.Jam\\Shell\\Open\\Command", "", "other.exe %1");
+  registry.writeText(CR, ".BMP", "", "JAMfile");  // not ours either
+  const std::string before = fileText();
+  association.unregisterExtension(".JAM");
+  association.unregisterExtension(".BMP");
+  association.unregisterExtension(".NONE");
+  EXPECT_EQ(fileText(), before);
+  EXPECT_EQ(notified, 3);
+  EXPECT_THROW(association.registerExtension("JAM"), std::invalid_argument);
+  EXPECT_THROW(association.registerExtension("."), std::invalid_argument);
+}
+
+TEST_F(AssociationTest, ShowInNewOffersAnEmptyFileAndTakesItBack) {
+  association.ShowInNew = true;
+  registry.writeText(CR, ".JAM", "", "Other.Jam");
+  registry.writeText(CR, "Other.Jam\\Shell\\Open\\Command", "", "other.exe %1");
+  const std::string before = fileText();
+  association.registerExtension(".JAM");
+  EXPECT_EQ(text("Other.Jam\\ShellNew", "NullFile"), "");
+  association.unregisterExtension(".JAM");
+  EXPECT_EQ(fileText(), before);
+}
+
+// ---- the desktop -------------------------------------------------------------------------
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  std::string dataHome() const { return temp / "data"; }
+  std::string configHome() const { return temp / "config"; }
+  DesktopIntegration makeDesktop(const std::string& program) {
+    return DesktopIntegration(program, dataHome(), configHome(),
+                              [this](const std::vector<std::string>& argv) { ran.push_back(argv); });
+  }
+
+  TempFolder temp;
+  std::vector<std::vector<std::string>> ran;
+};
+
+TEST_F(DesktopTest, ExecArgumentQuoting) {
+  struct Case {
+    std::string path, exec;
+  };
+  const std::vector<Case> cases = {
+      {"/usr/bin/quarvel", R"("/usr/bin/quarvel")"},
+      {"/opt/my tools/quarvel", R"("/opt/my tools/quarvel")"},
+      {"/opt/$HOME/`id`/quarvel", R"("/opt/\\$HOME/\\`id\\`/quarvel")"},
+      {"/opt/\"q\"/a\\b", R"("/opt/\\"q\\"/a\\\\b")"},
+      {"/opt/100%/quarvel", R"("/opt/100%%/quarvel")"},
+      {"/opt/a;b|c&d<e>f~g#h*i?j(k)'l'/q", R"("/opt/a;b|c&d<e>f~g#h*i?j(k)'l'/q")"},
+      {"/opt/line\nbreak\ttab", R"("/opt/line\nbreak\ttab")"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(desktopExecArgument(c.path), c.exec) << c.path;
+}
+
+TEST_F(DesktopTest, InstallWritesTheTypeAndTheEntryAndUninstallRemovesExactlyThat) {
+  DesktopIntegration desktop = makeDesktop("/opt/my tools/$q/quarvel");
+  EXPECT_TRUE(desktop.handles(".JAM"));
+  EXPECT_TRUE(desktop.handles(".jam"));
+  EXPECT_FALSE(desktop.handles(".BMP"));
+  EXPECT_FALSE(desktop.handles(".jamx"));
+
+  // Somebody else's defaults in the same list stay where they are.
+  writeText(configHome() + "/mimeapps.list",
+            "[Default Applications]\n"
+            "image/png=viewer.desktop\n"
+            "[Added Associations]\n"
+            "application/x-quarvel-jam=other.desktop;\n");
+
+  desktop.install();
+  EXPECT_EQ(desktop.mimePackagePath(), dataHome() + "/mime/packages/quarvel-jam.xml");
+  EXPECT_EQ(desktop.desktopEntryPath(), dataHome() + "/applications/quarvel-jam.desktop");
+  const std::string package = readText(desktop.mimePackagePath());
+  EXPECT_NE(package.find("<mime-type type=\"application/x-quarvel-jam\">"), std::string::npos);
+  EXPECT_NE(package.find("<glob pattern=\"*.jam\" case-sensitive=\"false\"/>"), std::string::npos);
+  EXPECT_NE(package.find("<match type=\"big32\" offset=\"0\" value=\"0x7f969800\"/>"), std::string::npos);
+  const std::string entry = readText(desktop.desktopEntryPath());
+  EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
+  EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
+  EXPECT_NE(entry.find("\nName=Quarvel\n"), std::string::npos);
+  EXPECT_NE(entry.find("\nExec=\"/opt/my tools/\\\\$q/quarvel\" %f\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nMimeType=application/x-quarvel-jam;\n"), std::string::npos);
+  const std::vector<std::vector<std::string>> installRuns = {
+      {"update-mime-database", dataHome() + "/mime"},
+      {"update-desktop-database", dataHome() + "/applications"},
+      {"xdg-mime", "default", "quarvel-jam.desktop", "application/x-quarvel-jam"},
+  };
+  EXPECT_EQ(ran, installRuns);
+
+  // What "xdg-mime default" leaves behind.
+  writeText(configHome() + "/mimeapps.list",
+            "[Default Applications]\n"
+            "image/png=viewer.desktop\n"
+            "application/x-quarvel-jam=quarvel-jam.desktop\n"
+            "[Added Associations]\n"
+            "application/x-quarvel-jam=other.desktop;\n");
+  writeText(dataHome() + "/applications/mimeapps.list",
+            "[Default Applications]\napplication/x-quarvel-jam=quarvel-jam.desktop;other.desktop;\n");
+  ran.clear();
+  desktop.uninstall();
+  EXPECT_FALSE(std::filesystem::exists(desktop.mimePackagePath()));
+  EXPECT_FALSE(std::filesystem::exists(desktop.desktopEntryPath()));
+  EXPECT_EQ(readText(configHome() + "/mimeapps.list"),
+            "[Default Applications]\n"
+            "image/png=viewer.desktop\n"
+            "[Added Associations]\n"
+            "application/x-quarvel-jam=other.desktop;\n");
+  EXPECT_EQ(readText(dataHome() + "/applications/mimeapps.list"),
+            "[Default Applications]\napplication/x-quarvel-jam=other.desktop;\n");
+  const std::vector<std::vector<std::string>> uninstallRuns = {
+      {"update-mime-database", dataHome() + "/mime"},
+      {"update-desktop-database", dataHome() + "/applications"},
+  };
+  EXPECT_EQ(ran, uninstallRuns);
+
+  ran.clear();
+  desktop.uninstall();  // nothing left to remove, nothing to refresh
+  EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(DesktopTest, RegisteringTheExtensionInstallsTheDesktopAssociation) {
+  FileRegistry registry(temp / "Quarvel");
+  DesktopIntegration desktop = makeDesktop("/usr/bin/quarvel");
+  TMILAssociate association(registry);
+  association.configure("Quarvel - Beta", "/usr/bin/quarvel");
+  association.desktop = &desktop;
+
+  association.registerExtension(".BMP");
+  EXPECT_FALSE(std::filesystem::exists(desktop.mimePackagePath()));
+  association.registerExtension(".JAM");
+  EXPECT_TRUE(std::filesystem::exists(desktop.mimePackagePath()));
+  EXPECT_TRUE(std::filesystem::exists(desktop.desktopEntryPath()));
+  association.unregisterExtension(".JAM");
+  EXPECT_FALSE(std::filesystem::exists(desktop.mimePackagePath()));
+  EXPECT_FALSE(std::filesystem::exists(desktop.desktopEntryPath()));
+  EXPECT_EQ(ran.size(), 5u);
+}
+
+TEST_F(DesktopTest, ToolsRunWithoutAShellAndAreSkippedWhenMissing) {
+  const std::string bin = temp / "bin";
+  const std::string tool = bin + "/quarvel-test-tool";
+  writeText(tool, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\nexit 3\n");
+  ::chmod(tool.c_str(), 0755);
+  const char* oldPath = std::getenv("PATH");
+  const std::string saved = oldPath ? oldPath : "";
+  ::setenv("PATH", ("relative/bin:" + bin + ":" + saved).c_str(), 1);
+
+  const int status = runToolIfPresent({"quarvel-test-tool", "a b", "$HOME;echo x", "`id`", "\"q\"", ""});
+  const int missing = runToolIfPresent({"quarvel-no-such-tool", "x"});
+  ::setenv("PATH", saved.c_str(), 1);
+
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(missing, -1);
+  EXPECT_EQ(readText(bin + "/args.txt"), "a b\n$HOME;echo x\n`id`\n\"q\"\n\n");
+}
+
+}  // namespace
+}  // namespace quarvel

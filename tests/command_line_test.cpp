@@ -1,0 +1,43 @@
+// The file named on the command line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/command_line.h"
+
+namespace quarvel {
+namespace {
+
+TEST(CommandLine, SplitsWindowsCommandLines) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> arguments;
+  };
+  const std::vector<Case> cases = {
+      {"quarvel.exe", {"quarvel.exe"}},
+      {"  quarvel.exe   Cars.jam  ", {"quarvel.exe", "Cars.jam"}},
+      // As the association's command passes a path with blanks.
+      {"\"C:\\Program Files\\Quarvel\\quarvel.exe\" \"C:\\My Files\\Cars 2.jam\"",
+       {"C:\\Program Files\\Quarvel\\quarvel.exe", "C:\\My Files\\Cars 2.jam"}},
+      {"q\ta.jam\tb.jam", {"q", "a.jam", "b.jam"}},
+      {"q \"a b\"c d\"e f\"", {"q", "a bc", "de f"}},
+      {"q \"\" x", {"q", "", "x"}},
+      {"q \"unterminated path", {"q", "unterminated path"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(splitCommandLine(c.text), c.arguments) << c.text;
+}
+
+TEST(CommandLine, TheFirstArgumentIsTheFileToOpen) {
+  EXPECT_EQ(fileToOpen(splitCommandLine("\"C:\\Program Files\\q.exe\" \"C:\\My Files\\Cars.jam\" extra")),
+            "C:\\My Files\\Cars.jam");
+  EXPECT_EQ(fileToOpen(splitCommandLine("q.exe")), "");
+  const char* argv[] = {"/usr/bin/quarvel", "/data/my cars/Cars.jam", "ignored", nullptr};
+  EXPECT_EQ(fileToOpen(3, argv), "/data/my cars/Cars.jam");
+  EXPECT_EQ(fileToOpen(1, argv), "");
+  EXPECT_EQ(fileToOpen(0, nullptr), "");
+}
+
+}  // namespace
+}  // namespace quarvel

@@ -1,0 +1,634 @@
+// The file dialogs: set-up through the modal host, the preview pane and what it shows, and the
+// real Qt dialogs run offscreen.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+#include "dialogs/HWJAMPreviewEx.h"
+#include "dialogs/preview_content.h"
+#include "editor/bitmap_image.h"
+#include "editor/error_handler.h"
+#include "editor/modal_host.h"
+#include "support/scripted_host.h"
+#include "tools/sample_documents.h"
+
+namespace quarvel {
+namespace {
+
+using quarvel::testing::ScriptedHost;
+
+// ---- test files, all made by the project's own code ----------------------------------------
+
+void writeJam(const QString& path, int canvasHeight, const std::vector<int>& ids) {
+  samples::CollectingReporter reporter;
+  THWJAM jam(reporter);
+  samples::makeEmpty(jam, static_cast<int>(ids.size()), canvasHeight);
+  for (std::size_t i = 0; i < ids.size(); ++i) jam.Headers[i].TextureID = static_cast<std::uint16_t>(ids[i]);
+  ASSERT_TRUE(jam.SaveToFile(QFile::encodeName(path).toStdString()));
+}
+
+void writeExampleJam(const QString& path) {
+  samples::CollectingReporter reporter;
+  THWJAM jam(reporter);
+  samples::makeExample(jam);
+  ASSERT_TRUE(jam.SaveToFile(QFile::encodeName(path).toStdString()));
+}
+
+// A file that starts like a JAM file but ends inside its counts: the loader raises.
+void writeTruncatedJam(const QString& path) {
+  samples::CollectingReporter reporter;
+  THWJAM jam(reporter);
+  samples::makeEmpty(jam, 0, 8);
+  const std::vector<std::uint8_t> bytes = jam.encodeFile();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(reinterpret_cast<const char*>(bytes.data()), 6);
+}
+
+void writeBitmap(const QString& path, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(QColor(200, 40, 40));
+  ASSERT_TRUE(image.save(path, "BMP"));
+}
+
+QStringList memoLines(const THWJAMOpenPreviewDialogEx& dialog) {
+  const QString text = dialog.InfoMemo->toPlainText();
+  return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+// Handles events until cond holds; false if it never does within a generous limit.
+bool waitUntil(const std::function<bool()>& cond) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!cond()) {
+    if (timer.elapsed() > 15000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// ---- pure rules ---------------------------------------------------------------------------
+
+TEST(PreviewExtension, TakesTheLowerCaseExtensionOfTheFileNameOnly) {
+  const struct {
+    const char* path;
+    const char* ext;
+  } cases[] = {
+      {"/data/track.JAM", ".jam"},
+      {"/data/sky.BmP", ".bmp"},
+      {"/data/README", ""},
+      {"/data/my.dir/README", ""},
+      {"/data/archive.tar.GZ", ".gz"},
+      {"/data/name.", "."},
+      {"track.jam", ".jam"},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(previewExtension(QString::fromUtf8(c.path)), QString::fromUtf8(c.ext)) << c.path;
+}
+
+TEST(NameFilters, ConvertsDescriptionAndPatternPairs) {
+  const struct {
+    const char* filter;
+    QStringList expected;
+  } cases[] = {
+      {"JAM files|*.JAM|All files|*.*", {"JAM files (*.JAM)", "All files (*)"}},
+      {"Bitmap Files|*.BMP|All files|*.*", {"Bitmap Files (*.BMP)", "All files (*)"}},
+      {"Pictures|*.BMP;*.JAM", {"Pictures (*.BMP *.JAM)"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toNameFilters(QString::fromUtf8(c.filter)), c.expected) << c.filter;
+}
+
+TEST(PreviewFit, ScalesBySmallerRatioRoundsAndCentres) {
+  const struct {
+    QSize picture;
+    QRect shown;
+  } cases[] = {
+      {{256, 128}, {0, 32, 128, 64}},    // centred vertically
+      {{256, 768}, {42, 0, 43, 128}},    // 42.67 rounds to 43, centred horizontally
+      {{64, 64}, {0, 0, 128, 128}},      // enlarged
+      {{256, 0}, {}},                    // an empty canvas shows nothing
+  };
+  for (const auto& c : cases) EXPECT_EQ(fitPreviewPicture(c.picture), c.shown) << c.picture.width() << "x" << c.picture.height();
+}
+
+// ---- Execute goes through the modal host --------------------------------------------------
+
+TEST(FileDialogExecute, RunsThroughTheHostAndDropsOldStyleWhereThePlacesBarNeedsIt) {
+  enum Kind { Open, Save, Preview };
+  const struct {
+    Kind kind;
+    bool save, preview, oldStyleKept;
+  } cases[] = {{Open, false, false, true}, {Save, true, false, false}, {Preview, false, true, false}};
+  for (const auto& c : cases) {
+    ScriptedHost host;
+    std::unique_ptr<THWJAMOpenDialogEx> dialog;
+    if (c.kind == Open) dialog = std::make_unique<THWJAMOpenDialogEx>(nullptr, host);
+    if (c.kind == Save) dialog = std::make_unique<THWJAMSaveDialogEx>(nullptr, host);
+    if (c.kind == Preview) dialog = std::make_unique<THWJAMOpenPreviewDialogEx>(nullptr, host);
+    EXPECT_TRUE(dialog->ShowPlacesBar);  // wanted unless the command says otherwise
+    dialog->Options |= ofOldStyleDialog;
+    dialog->Title = QStringLiteral("Choose");
+    dialog->FileName = QStringLiteral("cars.jam");
+    host.fileAnswers = {QStringLiteral("/data/chosen.jam"), std::nullopt};
+
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(dialog->FileName, QStringLiteral("/data/chosen.jam"));
+    EXPECT_FALSE(dialog->Execute());
+    ASSERT_EQ(host.fileDialogs.size(), 2u);
+    EXPECT_EQ(host.fileDialogs[0].save, c.save);
+    EXPECT_EQ(host.fileDialogs[0].preview, c.preview);
+    EXPECT_EQ(host.fileDialogs[0].fileName, QStringLiteral("cars.jam"));
+    EXPECT_EQ((host.fileDialogs[0].options & ofOldStyleDialog) != 0, c.oldStyleKept) << c.kind;
+  }
+  EXPECT_TRUE(THWJAMOpenDialogEx::IsPlacesBarSupported());
+}
+
+// ---- the preview pane, without showing the dialog -----------------------------------------
+
+class PreviewPane : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    setUncaughtErrorSink([this](const QString& message) { uncaught.push_back(message); });
+    dialog.OnPreview = [this](THWJAMOpenPreviewDialogEx& sender, const QString& ext) {
+      extensions.push_back(ext);
+      previewFile(sender, ext, disableJamPreview, reporter);
+    };
+  }
+  void TearDown() override { setUncaughtErrorSink({}); }
+
+  QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+  // Shows the file as the dialog does when it is selected.
+  void select(const QString& file) {
+    dialog.FileName = file;
+    dialog.UpdatePreview();
+  }
+
+  // Puts texts into the pane that no preview writes, to see what a refresh keeps.
+  void markPane() {
+    dialog.InfoPanel->setText(QStringLiteral("before"));
+    dialog.InfoMemo->setPlainText(QStringLiteral("earlier line"));
+  }
+
+  QTemporaryDir dir;
+  ScriptedHost host;
+  THWJAMOpenPreviewDialogEx dialog{nullptr, host};
+  samples::CollectingReporter reporter;
+  bool disableJamPreview = false;
+  std::vector<QString> extensions;
+  std::vector<QString> uncaught;
+};
+
+TEST_F(PreviewPane, StartsWithTheCaptionsAndGeometryOfThePane) {
+  EXPECT_EQ(dialog.PreviewBox->objectName(), QStringLiteral("PreviewBox"));
+  EXPECT_EQ(dialog.PreviewBox->text(), QStringLiteral("No preview"));
+  EXPECT_EQ(dialog.PreviewBox->size(), QSize(128, 128));
+  EXPECT_EQ(dialog.CaptionPanel->objectName(), QStringLiteral("CaptionPanel"));
+  EXPECT_EQ(dialog.CaptionPanel->text(), QStringLiteral(" Preview :"));
+  EXPECT_EQ(dialog.CaptionPanel->palette().color(QPalette::WindowText), QColor(Qt::white));
+  EXPECT_EQ(dialog.InfoPanel->text(), QStringLiteral("Number of textures : "));
+  EXPECT_TRUE(dialog.InfoMemo->toPlainText().isEmpty());
+  EXPECT_TRUE(dialog.InfoMemo->isReadOnly());
+  EXPECT_EQ(dialog.InfoMemo->focusPolicy(), Qt::NoFocus);
+  EXPECT_FALSE(dialog.MemoPanel->isEnabled());
+
+}
+
+TEST_F(PreviewPane, ShowsWhatEachKindOfFileHolds) {
+  const QSize none(0, 0);  // no picture
+  const struct Case {
+    const char* name;
+    const char* file;
+    std::function<void(const QString&)> make;
+    bool disable;
+    const char* info;
+    QStringList memo;
+    QSize picture;
+    std::vector<std::string> reports;
+  } cases[] = {
+      {"JAM without textures", "empty.jam", [](const QString& p) { writeJam(p, 64, {}); }, false,
+       "Number of textures : 0", {"Canvas height : 64", "Texture IDs : "}, {256, 64}, {}},
+      {"JAM with IDs, upper-case name", "IDS.JAM", [](const QString& p) { writeJam(p, 32, {5, 12, 700}); }, false,
+       "Number of textures : 3", {"Canvas height : 32", "Texture IDs : 5, 12, 700"}, {256, 32}, {}},
+      {"bitmap, mixed-case name", "sky.BmP", [](const QString& p) { writeBitmap(p, 64, 32); }, false,
+       "Bitmap file", {"Width  : 64", "Height : 32"}, {64, 32}, {}},
+      {"bitmap named .jam", "picture.jam", [](const QString& p) { writeBitmap(p, 64, 32); }, false,
+       "Number of textures : ", {}, none, {"Error: This is not a hardware JAM."}},
+      {"JAM named .bmp", "sheet.bmp", [](const QString& p) { writeJam(p, 16, {1}); }, false,
+       "Number of textures : ", {}, none, {}},
+      {"other extension", "notes.txt", [](const QString& p) { writeBitmap(p, 8, 8); }, false,
+       "Number of textures : ", {}, none, {}},
+      {"no extension", "README", [](const QString& p) { writeBitmap(p, 8, 8); }, false,
+       "Number of textures : ", {}, none, {}},
+      {"preview disabled, JAM", "off.jam", [](const QString& p) { writeJam(p, 64, {1, 2}); }, true,
+       "before", {"earlier line"}, none, {}},
+      {"preview disabled, not a JAM", "off2.jam", [](const QString& p) { writeBitmap(p, 8, 8); }, true,
+       "before", {"earlier line"}, none, {}},
+      {"preview disabled, bitmap", "off.bmp", [](const QString& p) { writeBitmap(p, 8, 8); }, true,
+       "before", {"earlier line"}, none, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = path(c.file);
+    c.make(file);
+    reporter.messages.clear();
+    disableJamPreview = c.disable;
+    // Start from a picture and texts that the refresh must replace or keep.
+    dialog.setPreviewPicture(QImage(10, 10, QImage::Format_RGB32));
+    markPane();
+
+    select(file);
+
+    EXPECT_EQ(PreviewExt, previewExtension(file));
+    ASSERT_FALSE(extensions.empty());
+    EXPECT_EQ(extensions.back(), previewExtension(file));
+    EXPECT_EQ(dialog.InfoPanel->text(), QString::fromUtf8(c.info));
+    EXPECT_EQ(memoLines(dialog), c.memo);
+    EXPECT_EQ(dialog.previewPicture().size(), c.picture);
+    EXPECT_EQ(reporter.messages, c.reports);
+    EXPECT_TRUE(uncaught.empty());
+  }
+}
+
+TEST_F(PreviewPane, JamPictureIsACopyOfTheCanvas) {
+  writeExampleJam(path("example.jam"));
+  samples::CollectingReporter r;
+  THWJAM loaded(r);
+  ASSERT_TRUE(loaded.LoadFromFile(QFile::encodeName(path("example.jam")).toStdString()));
+
+  select(path("example.jam"));
+
+  EXPECT_EQ(dialog.InfoPanel->text(), QStringLiteral("Number of textures : 7"));
+  EXPECT_EQ(dialog.previewPicture().convertToFormat(QImage::Format_RGB32), toQImage(*loaded.Canvas));
+}
+
+TEST_F(PreviewPane, DrawsThePictureFittedAndFiltered) {
+  QWidget* image = dialog.PreviewBox->findChild<QWidget*>(QStringLiteral("FPreviewImage"));
+  ASSERT_NE(image, nullptr);
+  const struct {
+    QSize picture;
+    QRect shown;
+  } cases[] = {{{256, 128}, {0, 32, 128, 64}}, {{256, 768}, {42, 0, 43, 128}}, {{64, 64}, {0, 0, 128, 128}}};
+  for (const auto& c : cases) {
+    QImage picture(c.picture, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    dialog.setPreviewPicture(picture);
+    EXPECT_EQ(dialog.previewPictureRect(), c.shown);
+    const QImage shot = image->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(128, 128));
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x)
+        ASSERT_EQ(shot.pixelColor(x, y) == QColor(Qt::red), c.shown.contains(x, y))
+            << c.picture.width() << "x" << c.picture.height() << " at " << x << "," << y;
+  }
+
+  // Linear filtering: enlarging black next to white gives greys in between.
+  QImage twoPixels(2, 1, QImage::Format_RGB32);
+  twoPixels.setPixel(0, 0, 0xFF000000u);
+  twoPixels.setPixel(1, 0, 0xFFFFFFFFu);
+  dialog.setPreviewPicture(twoPixels);
+  const QImage shot = image->grab().toImage();
+  const int middle = qGray(shot.pixel(64, 64));
+  EXPECT_GT(middle, 40);
+  EXPECT_LT(middle, 215);
+}
+
+TEST_F(PreviewPane, FolderMissingFileOrEmptyNameClearPictureOnly) {
+  writeJam(path("ids.jam"), 32, {5, 12, 700});
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("my.dir")));
+  select(path("ids.jam"));
+  ASSERT_FALSE(dialog.previewPicture().isNull());
+  const QString info = dialog.InfoPanel->text();
+  const QStringList memo = memoLines(dialog);
+  const std::size_t calls = extensions.size();
+
+  for (const QString& name : {path("my.dir"), path("gone.jam"), QString()}) {
+    SCOPED_TRACE(name.toStdString());
+    dialog.setPreviewPicture(QImage(4, 4, QImage::Format_RGB32));
+    select(name);
+    EXPECT_TRUE(dialog.previewPicture().isNull());
+    EXPECT_EQ(dialog.InfoPanel->text(), info);
+    EXPECT_EQ(memoLines(dialog), memo);
+    EXPECT_EQ(extensions.size(), calls);  // the handler is not asked
+    EXPECT_EQ(PreviewExt, previewExtension(name));
+  }
+}
+
+TEST_F(PreviewPane, RaisedLoaderErrorGoesToTheDefaultHandlerAndKeepsTheTexts) {
+  writeJam(path("ids.jam"), 32, {5, 12, 700});
+  writeTruncatedJam(path("broken.jam"));
+  select(path("ids.jam"));
+  const QStringList memo = memoLines(dialog);
+
+  select(path("broken.jam"));
+
+  ASSERT_EQ(uncaught.size(), 1u);
+  EXPECT_EQ(uncaught[0], QString::fromUtf8(JamReadError().what()));
+  EXPECT_TRUE(reporter.messages.empty());
+  EXPECT_TRUE(dialog.previewPicture().isNull());
+  EXPECT_EQ(dialog.InfoPanel->text(), QStringLiteral("Number of textures : 3"));
+  EXPECT_EQ(memoLines(dialog), memo);
+
+  // The next refresh works as before.
+  select(path("ids.jam"));
+  EXPECT_FALSE(dialog.previewPicture().isNull());
+  EXPECT_EQ(uncaught.size(), 1u);
+}
+
+TEST_F(PreviewPane, WithoutHandlerOnlyClearsThePicture) {
+  writeJam(path("ids.jam"), 32, {5});
+  dialog.OnPreview = nullptr;
+  markPane();
+  dialog.setPreviewPicture(QImage(4, 4, QImage::Format_RGB32));
+  select(path("ids.jam"));
+  EXPECT_TRUE(dialog.previewPicture().isNull());
+  EXPECT_EQ(dialog.InfoPanel->text(), QStringLiteral("before"));
+  EXPECT_EQ(PreviewExt, QStringLiteral(".jam"));
+}
+
+// ---- the real dialogs, run offscreen ------------------------------------------------------
+
+class RunningDialog : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Qt's dialog keeps its history in the user's settings; keep the tests' out of them.
+    QStandardPaths::setTestModeEnabled(true);
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    writeExampleJam(path("sample.jam"));
+    writeJam(path("IDS.JAM"), 32, {5, 12, 700});
+    writeBitmap(path("note.txt"), 8, 8);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub.dir")));
+  }
+
+  QString path(const char* name) const { return QDir::cleanPath(dir.filePath(QString::fromUtf8(name))); }
+
+  // Runs f on the dialog once it is on screen; whatever f leaves open is cancelled.
+  static void whenShown(THWJAMOpenDialogEx& owner, std::function<void(QFileDialog&)> f) {
+    QTimer::singleShot(0, [&owner, f = std::move(f)] {
+      if (!waitUntil([&] { return owner.activeDialog() && owner.activeDialog()->isVisible(); })) {
+        ADD_FAILURE() << "the dialog did not appear";
+        return;
+      }
+      QFileDialog* dialog = owner.activeDialog();
+      EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+      f(*dialog);
+      if (owner.activeDialog() && owner.activeDialog()->isVisible()) owner.activeDialog()->reject();
+    });
+  }
+
+  // The names the dialog's list shows now, sorted.
+  static QStringList shownNames(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (!view || !view->model()) return {};
+    QStringList names;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+      names << view->model()->index(row, 0, root).data().toString();
+    names.sort();
+    return names;
+  }
+
+  // The index of a file in the dialog's list.
+  static QModelIndex listed(QFileDialog& dialog, const QString& file) {
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    return model ? model->index(file) : QModelIndex();
+  }
+
+  // The Open or Save button, as the user presses it.
+  static void pressAccept(QFileDialog& dialog) {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    QPushButton* button = buttons->button(QDialogButtonBox::Open);
+    if (!button) button = buttons->button(QDialogButtonBox::Save);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    button->click();
+  }
+
+  static void selectInList(QFileDialog& dialog, const QModelIndex& index) {
+    auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    ASSERT_NE(view, nullptr);
+    view->setCurrentIndex(index);
+  }
+
+  QTemporaryDir dir;
+  WidgetModalHost host;
+};
+
+TEST_F(RunningDialog, PreviewDialogShowsThePaneFiltersAnyCaseAndReturnsTheChoice) {
+  THWJAMOpenPreviewDialogEx open(nullptr, host);
+  open.InitialDir = dir.path();
+  open.Filter = QStringLiteral("JAM files|*.JAM|All files|*.*");
+  open.Title = QStringLiteral("Open a JAM file");
+  open.Options &= ~(ofShowHelp | ofEnableSizing);
+  open.ShowPlacesBar = false;
+  samples::CollectingReporter reporter;
+  std::vector<QString> previewed;
+  open.OnPreview = [&](THWJAMOpenPreviewDialogEx& sender, const QString& ext) {
+    previewed.push_back(sender.FileName);
+    previewFile(sender, ext, false, reporter);
+  };
+
+  whenShown(open, [&](QFileDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Open a JAM file"));
+    EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_TRUE(d.testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(d.minimumSize(), d.maximumSize());  // not resizable
+
+    auto* sidebar = d.findChild<QWidget*>(QStringLiteral("sidebar"));
+    ASSERT_NE(sidebar, nullptr);
+    EXPECT_FALSE(sidebar->isVisible());
+
+    // The pane is a band below the standard controls, across the layout's width.
+    QWidget* pane = open.previewPane();
+    EXPECT_EQ(pane->window(), &d);
+    EXPECT_TRUE(open.PreviewBox->isVisible());
+    EXPECT_TRUE(open.InfoMemo->isVisible());
+    auto* types = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    EXPECT_GT(pane->y(), types->geometry().bottom());
+    auto* standard = d.findChild<QWidget*>(QStringLiteral("splitter"));
+    ASSERT_NE(standard, nullptr);
+    EXPECT_EQ(pane->geometry().left(), standard->geometry().left());
+    EXPECT_EQ(pane->geometry().right(), standard->geometry().right());
+    EXPECT_GE(d.height() - pane->geometry().bottom(), 1);
+    // Inside the band: offsets from its top-left corner, 4 pixels between the parts.
+    const int w = pane->width();
+    EXPECT_EQ(open.CaptionPanel->geometry(), QRect(8, 2, w - 16, 16));
+    EXPECT_EQ(open.PreviewBox->geometry(), QRect(8, 20, 128, 128));
+    EXPECT_EQ(open.InfoPanel->geometry(), QRect(140, 20, w - 148, 28));
+    EXPECT_EQ(open.MemoPanel->geometry(), QRect(140, 52, w - 148, 96));
+    EXPECT_EQ(open.InfoMemo->geometry(), open.MemoPanel->rect());
+
+    // *.JAM lists lower- and upper-case names, and no other file.
+    const QStringList jamFiles = {"IDS.JAM", "sample.jam", "sub.dir"};
+    EXPECT_TRUE(waitUntil([&] { return shownNames(d) == jamFiles; })) << shownNames(d).join(' ').toStdString();
+    d.selectNameFilter(QStringLiteral("All files (*)"));
+    const QStringList allFiles = {"IDS.JAM", "note.txt", "sample.jam", "sub.dir"};
+    EXPECT_TRUE(waitUntil([&] { return shownNames(d) == allFiles; })) << shownNames(d).join(' ').toStdString();
+    d.selectNameFilter(QStringLiteral("JAM files (*.JAM)"));
+    EXPECT_TRUE(waitUntil([&] { return shownNames(d) == jamFiles; })) << shownNames(d).join(' ').toStdString();
+
+    // Every selection refreshes the pane; a folder clears only the picture.
+    selectInList(d, listed(d, path("sample.jam")));
+    EXPECT_EQ(open.InfoPanel->text(), QStringLiteral("Number of textures : 7"));
+    EXPECT_EQ(open.previewPicture().size(), QSize(256, 128));
+    EXPECT_EQ(open.previewPictureRect(), QRect(0, 32, 128, 64));
+    selectInList(d, listed(d, path("sub.dir")));
+    EXPECT_TRUE(open.previewPicture().isNull());
+    EXPECT_EQ(open.InfoPanel->text(), QStringLiteral("Number of textures : 7"));
+    selectInList(d, listed(d, path("IDS.JAM")));
+    EXPECT_EQ(open.InfoPanel->text(), QStringLiteral("Number of textures : 3"));
+    EXPECT_EQ(memoLines(open).value(1), QStringLiteral("Texture IDs : 5, 12, 700"));
+
+    pressAccept(d);
+  });
+
+  EXPECT_TRUE(open.Execute());
+  EXPECT_EQ(open.FileName, path("IDS.JAM"));
+  ASSERT_GE(previewed.size(), 2u);
+  EXPECT_EQ(previewed.front(), path("sample.jam"));
+  EXPECT_EQ(previewed.back(), path("IDS.JAM"));
+  EXPECT_TRUE(reporter.messages.empty());
+  // The dialog is gone; the pane stays with its owner.
+  EXPECT_EQ(open.activeDialog(), nullptr);
+  EXPECT_EQ(open.previewPane()->parent(), nullptr);
+  EXPECT_EQ(open.InfoPanel->text(), QStringLiteral("Number of textures : 3"));
+}
+
+TEST_F(RunningDialog, CancelReturnsFalseAndKeepsTheProposedName) {
+  enum Kind { Open, Save, Preview };
+  const struct {
+    Kind kind;
+    bool placesBar;
+    DialogOptions options;
+  } cases[] = {
+      {Open, true, kDefaultDialogOptions},
+      {Save, false, kDefaultDialogOptions & ~ofEnableSizing},
+      {Preview, true, kDefaultDialogOptions & ~ofEnableSizing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::unique_ptr<THWJAMOpenDialogEx> dialog;
+    if (c.kind == Open) dialog = std::make_unique<THWJAMOpenDialogEx>(nullptr, host);
+    if (c.kind == Save) dialog = std::make_unique<THWJAMSaveDialogEx>(nullptr, host);
+    if (c.kind == Preview) dialog = std::make_unique<THWJAMOpenPreviewDialogEx>(nullptr, host);
+    dialog->InitialDir = dir.path();
+    dialog->Filter = QStringLiteral("JAM files|*.JAM|All files|*.*");
+    dialog->FileName = QStringLiteral("sample.jam");
+    dialog->ShowPlacesBar = c.placesBar;
+    dialog->Options = c.options;
+    samples::CollectingReporter reporter;
+    if (c.kind == Preview)
+      static_cast<THWJAMOpenPreviewDialogEx&>(*dialog).OnPreview =
+          [&reporter](THWJAMOpenPreviewDialogEx& sender, const QString& ext) {
+            previewFile(sender, ext, false, reporter);
+          };
+    bool ran = false;
+
+    whenShown(*dialog, [&](QFileDialog& d) {
+      ran = true;
+      auto* sidebar = d.findChild<QWidget*>(QStringLiteral("sidebar"));
+      ASSERT_NE(sidebar, nullptr);
+      EXPECT_EQ(sidebar->isVisible(), c.placesBar);
+      EXPECT_EQ(d.acceptMode(), c.kind == Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+      EXPECT_EQ(d.minimumSize() == d.maximumSize(), (c.options & ofEnableSizing) == 0);
+      auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      EXPECT_EQ(name->text(), QStringLiteral("sample.jam"));  // the proposal is preselected
+      if (c.kind == Preview) {
+        // Shown with the proposed file already previewed.
+        auto& preview = static_cast<THWJAMOpenPreviewDialogEx&>(*dialog);
+        EXPECT_EQ(preview.InfoPanel->text(), QStringLiteral("Number of textures : 7"));
+        EXPECT_TRUE(preview.previewPane()->isVisible());
+      }
+      d.reject();
+    });
+
+    EXPECT_FALSE(dialog->Execute());
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(dialog->FileName, QStringLiteral("sample.jam"));
+  }
+}
+
+TEST_F(RunningDialog, SaveDialogKeepsATypedNameWithoutExtension) {
+  THWJAMSaveDialogEx save(nullptr, host);
+  save.InitialDir = dir.path();
+  save.Filter = QStringLiteral("JAM files|*.JAM|All files|*.*");
+  save.FileName = QStringLiteral("cars.jam");
+  save.Options = (kDefaultDialogOptions & ~(ofShowHelp | ofEnableSizing)) | ofOverwritePrompt;
+
+  whenShown(save, [&](QFileDialog& d) {
+    auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("cars.jam"));
+    name->setText(QStringLiteral("newname"));
+    pressAccept(d);
+  });
+
+  EXPECT_TRUE(save.Execute());
+  EXPECT_EQ(save.FileName, path("newname"));
+}
+
+TEST_F(RunningDialog, OverwritePromptFollowsTheOption) {
+  for (const bool prompt : {true, false}) {
+    SCOPED_TRACE(prompt);
+    THWJAMSaveDialogEx save(nullptr, host);
+    save.InitialDir = dir.path();
+    save.Filter = QStringLiteral("JAM files|*.JAM|All files|*.*");
+    save.Options = kDefaultDialogOptions & ~ofEnableSizing;
+    if (prompt) save.Options |= ofOverwritePrompt;
+
+    // Answers Yes to any question box that Qt's dialog puts up over itself.
+    bool asked = false;
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->button(QMessageBox::Yes)) return;
+      asked = true;
+      box->button(QMessageBox::Yes)->click();
+    });
+    answerer.start();
+
+    whenShown(save, [&](QFileDialog& d) {
+      auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      name->setText(QStringLiteral("sample.jam"));  // exists
+      pressAccept(d);
+    });
+
+    EXPECT_TRUE(save.Execute());
+    answerer.stop();
+    EXPECT_EQ(asked, prompt);
+    EXPECT_EQ(save.FileName, path("sample.jam"));
+  }
+}
+
+}  // namespace
+}  // namespace quarvel

@@ -1,0 +1,303 @@
+// The main window: start-up state, title, enabled commands, the texture tree, selection from the
+// tree and the picture, zoom, pointer coordinates, the wheel, the black fix and the default error
+// handler.
+#include <QAction>
+#include <QScrollBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "editor/application.h"
+#include "editor/canvas_view.h"
+#include "editor/error_handler.h"
+#include "editor/texture_tree.h"
+#include "support/gui_fixtures.h"
+
+namespace quarvel::testing {
+namespace {
+
+std::vector<QToolButton*> toolButtons(TFQuarvel2& w) {
+  return {w.TBOpen, w.TBSave, w.TBNewTexture, w.TBDeleteTexture, w.TBImportTexture, w.TBExportTexture,
+          w.TBFixBlackTransparency, w.TBZoomIn, w.TBZoomOut, w.TBZoomReset, w.TBGrid};
+}
+
+TEST_F(MainWindowTest, StartsWithoutDocument) {
+  TFQuarvel2& w = make();
+  EXPECT_EQ(w.windowTitle(), "Quarvel2000");
+  EXPECT_EQ(applicationTitle(), "Quarvel2000");
+  EXPECT_EQ(state.ZoomFactor, 1);
+  EXPECT_FALSE(state.JAMLoaded);
+  EXPECT_EQ(w.JAMTreeNT->nodeCount(), 0);
+  for (QToolButton* b : toolButtons(w)) EXPECT_EQ(b->isEnabled(), b == w.TBOpen) << b->objectName().toStdString();
+  for (QAction* a : {w.Open1, w.Exit1, w.Options1, w.About1}) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+  for (QAction* a : {w.Save1, w.ImportCanvas1, w.ExportCanvas1, w.Fixblacktransparency1, w.ChangeCanvasHeight1,
+                     w.Textureproperties1, w.Addtexture1, w.Deletetexture1, w.Importtexture1, w.Exporttexture1})
+    EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+  EXPECT_EQ(w.statusText(0), "X:");
+  EXPECT_EQ(w.statusText(1), "Y:");
+  // The controls carry their names.
+  for (const char* name : {"CoolBar", "ToolBar1", "PLeft", "JAMTreeNT", "Splitter", "PImage", "JAMImage32", "StatusBar",
+                           "PMImage", "TBOpen", "TBGrid"})
+    EXPECT_NE(w.findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+  EXPECT_EQ(w.Save1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  EXPECT_EQ(w.ChangeCanvasHeight1->statusTip(), "Change the height of the canvas ");
+}
+
+TEST_F(MainWindowTest, CommandLineFileOpensWhenFirstShown) {
+  const QString path = save("cars.jam", samples::makeExample);
+  TFQuarvel2& w = make({path, "ignored"});
+  EXPECT_EQ(w.windowTitle(), "Quarvel2000");
+  EXPECT_EQ(state.CurrentFileName, path.toStdString());
+  w.show();
+  EXPECT_TRUE(state.JAMLoaded);
+  EXPECT_EQ(w.windowTitle(), "Quarvel2000 - [ cars.jam ]");
+}
+
+TEST_F(MainWindowTest, LoadingEnablesTheDocumentCommandsAndResetsTheZoom) {
+  const QString path = save("a.jam", samples::makeExample);
+  TFQuarvel2& w = make();
+  state.ShowGrid = false;
+  w.OpenDocument(path);
+  for (QToolButton* b : toolButtons(w)) EXPECT_EQ(b->isEnabled(), b != w.TBZoomOut) << b->objectName().toStdString();
+  EXPECT_TRUE(w.Save1->isEnabled());
+  EXPECT_TRUE(w.Textureproperties1->isEnabled());
+  EXPECT_FALSE(w.TBGrid->isChecked());
+
+  w.TBZoomInClick();
+  w.TBZoomInClick();
+  EXPECT_EQ(state.ZoomFactor, 3);
+  EXPECT_TRUE(w.TBZoomOut->isEnabled());
+  w.OpenDocument(path);
+  EXPECT_EQ(state.ZoomFactor, 1);
+  EXPECT_EQ(w.JAMImage32->scale(), 1.0);
+  EXPECT_FALSE(w.TBZoomOut->isEnabled());
+  EXPECT_TRUE(w.TBZoomIn->isEnabled());
+}
+
+TEST_F(MainWindowTest, TitleFollowsTheModifiedFlag) {
+  const QString path = save("track.jam", samples::makeExample);
+  TFQuarvel2& w = make();
+  w.OpenDocument(path);
+  w.SetModified(true);
+  w.SetModified(true);
+  EXPECT_EQ(w.windowTitle(), "Quarvel2000 - [ track.jam ]*");
+  w.SetModified(false);
+  EXPECT_EQ(w.windowTitle(), "Quarvel2000 - [ track.jam ]");
+}
+
+TEST_F(MainWindowTest, TreeLayout) {
+  // Three textures: 21 nodes; none: 3.
+  const QString three = save("three.jam", withTextures(64, {{8, 1, 32, 16, 5}, {0, 20, 4, 4, 12}, {100, 30, 16, 8, 700}}));
+  TFQuarvel2& w = make();
+  w.OpenDocument(three);
+  TextureTreeView& tree = *w.JAMTreeNT;
+  ASSERT_EQ(tree.nodeCount(), 21);
+  struct Node {
+    int index, level, picture, tag;
+    const char* text;
+  } nodes[] = {
+      {0, 0, 2, 0, "three.jam"},    {1, 1, 3, 0, "Num textures: 3"}, {2, 2, 4, 1, "Texture ID: 5"},
+      {3, 3, 6, 1, "Left: 8"},      {4, 3, 6, 1, "Top: 1"},          {5, 3, 7, 1, "Width: 32"},
+      {6, 3, 7, 1, "Height: 16"},   {7, 3, 9, 0, "Flags: 0"},        {14, 2, 4, 1, "Texture ID: 700"},
+      {19, 3, 9, 0, "Flags: 0"},    {20, 1, 7, 1, "Canvas height: 64"},
+  };
+  for (const Node& n : nodes) {
+    QTreeWidgetItem* item = tree.nodeAt(n.index);
+    ASSERT_NE(item, nullptr) << n.index;
+    EXPECT_EQ(item->text(0), n.text) << n.index;
+    EXPECT_EQ(TextureTreeView::level(item), n.level) << n.index;
+    EXPECT_EQ(TextureTreeView::tag(item), n.tag) << n.index;
+    EXPECT_EQ(item->data(0, Qt::UserRole + 1).toInt(), n.picture) << n.index;
+    EXPECT_EQ(tree.absoluteIndex(item), n.index);
+  }
+  EXPECT_TRUE(tree.nodeAt(0)->isExpanded());
+  EXPECT_TRUE(tree.nodeAt(1)->isExpanded());
+  EXPECT_FALSE(tree.nodeAt(2)->isExpanded());
+  EXPECT_EQ(tree.selectedNode(), nullptr);
+
+  const QString none = save("none.jam", withTextures(48, {}));
+  w.OpenDocument(none);
+  ASSERT_EQ(tree.nodeCount(), 3);
+  EXPECT_EQ(tree.nodeAt(1)->text(0), "Num textures: 0");
+  EXPECT_EQ(tree.nodeAt(2)->text(0), "Canvas height: 48");
+}
+
+TEST_F(MainWindowTest, TreeClickSelectsTheTexture) {
+  const QString path = save("t.jam", withTextures(64, {{0, 0, 8, 8, 1}, {8, 0, 8, 8, 2}, {16, 0, 8, 8, 3}, {24, 0, 8, 8, 4}}));
+  TFQuarvel2& w = make();
+  w.OpenDocument(path);
+  TextureTreeView& tree = *w.JAMTreeNT;
+  // The Width node of texture 3, then the root, the count node and the canvas-height node.
+  tree.setSelectedNode(tree.nodeAt(2 + 6 * 3 + 3));
+  w.JAMTreeNTClick();
+  EXPECT_EQ(state.SelectedTexture, 3);
+  for (int index : {0, 1, tree.nodeCount() - 1}) {
+    tree.setSelectedNode(tree.nodeAt(index));
+    w.JAMTreeNTClick();
+    EXPECT_EQ(state.SelectedTexture, 3) << index;
+  }
+  tree.setSelectedNode(tree.nodeAt(2 + 6 * 1));
+  w.JAMTreeNTClick();
+  EXPECT_EQ(state.SelectedTexture, 1);
+  // The selected texture is drawn in the selection colour.
+  EXPECT_EQ(w.JAMImage32->bitmap().pixel(8, 0), 0xFFFF0000u);
+  EXPECT_EQ(w.JAMImage32->bitmap().pixel(0, 0), 0xFF00FF00u);
+}
+
+TEST_F(MainWindowTest, PictureClickSelectsInTreeAndPicture) {
+  // Two textures touching at column 16; the earlier one wins on the shared column and row.
+  const QString path = save("p.jam", withTextures(64, {{0, 0, 16, 16, 1}, {16, 0, 16, 16, 2}, {0, 16, 16, 16, 3}}));
+  TFQuarvel2& w = make();
+  w.resize(600, 500);
+  w.show();
+  w.OpenDocument(path);
+  struct Case {
+    int x, y, selected;
+  } cases[] = {{16, 5, 0}, {17, 5, 1}, {32, 16, 1}, {5, 16, 0}, {5, 17, 2}, {200, 60, 2}};
+  for (const Case& c : cases) {
+    w.JAMImage32MouseDown(Qt::LeftButton, {}, c.x, c.y);
+    EXPECT_EQ(state.SelectedTexture, c.selected) << c.x << "," << c.y;
+  }
+  w.JAMImage32MouseDown(Qt::RightButton, {}, 20, 3);
+  EXPECT_EQ(state.SelectedTexture, 1);
+  TextureTreeView& tree = *w.JAMTreeNT;
+  EXPECT_EQ(tree.selectedNode(), tree.nodeAt(2 + 6));
+  EXPECT_TRUE(tree.nodeAt(2 + 6)->isExpanded());
+  EXPECT_FALSE(tree.nodeAt(2 + 12)->isExpanded());
+  EXPECT_EQ(w.JAMImage32->bitmap().pixel(16, 0), 0xFFFF0000u);
+
+  // Pressing the selected texture again changes neither tree nor picture.
+  tree.nodeAt(2)->setExpanded(true);
+  w.JAMImage32MouseDown(Qt::LeftButton, {}, 20, 3);
+  EXPECT_TRUE(tree.nodeAt(2)->isExpanded());
+}
+
+TEST_F(MainWindowTest, PointerMappingAtZoomThreeScrolled) {
+  const QString path = save("z.jam", samples::makeExample);
+  TFQuarvel2& w = make();
+  w.resize(454, 500);
+  w.show();
+  w.OpenDocument(path);
+  w.TBZoomInClick();
+  w.TBZoomInClick();
+  w.JAMImage32->horizontalScrollBar()->setValue(30);
+  ASSERT_EQ(w.JAMImage32->offsetHorz(), -30);
+  w.JAMImage32MouseMove({}, 100, 10);
+  EXPECT_EQ(w.statusText(0), "X: 43");
+  EXPECT_EQ(w.statusText(1), "Y: 3");
+  // Beyond the picture the values run on.
+  w.JAMImage32MouseMove({}, 1000, 0);
+  EXPECT_EQ(w.statusText(0), "X: 343");
+  w.JAMImage32MouseLeave();
+  EXPECT_EQ(w.statusText(0), "X: ");
+  EXPECT_EQ(w.statusText(1), "Y: ");
+}
+
+TEST_F(MainWindowTest, ZoomStaysWithinOneToFive) {
+  const QString path = save("z.jam", samples::makeExample);
+  TFQuarvel2& w = make();
+  w.OpenDocument(path);
+  for (int i = 0; i < 6; ++i) w.TBZoomInClick();
+  EXPECT_EQ(state.ZoomFactor, 5);
+  EXPECT_FALSE(w.TBZoomIn->isEnabled());
+  EXPECT_EQ(w.JAMImage32->scale(), 5.0);
+  w.TBZoomResetClick();
+  EXPECT_EQ(state.ZoomFactor, 1);
+  w.TBZoomOutClick();
+  EXPECT_EQ(state.ZoomFactor, 1);
+  EXPECT_FALSE(w.TBZoomOut->isEnabled());
+}
+
+TEST_F(MainWindowTest, GridButtonTogglesTheOption) {
+  const QString path = save("g.jam", withTextures(32, {{0, 0, 16, 16, 1}, {16, 0, 16, 16, 2}}));
+  TFQuarvel2& w = make();
+  w.OpenDocument(path);
+  ASSERT_TRUE(w.TBGrid->isChecked());
+  w.TBGridClick();
+  EXPECT_FALSE(state.ShowGrid);
+  EXPECT_FALSE(w.TBGrid->isChecked());
+  EXPECT_EQ(w.JAMImage32->bitmap().pixel(16, 0), 0xFF404040u);
+}
+
+TEST_F(MainWindowTest, WheelScrollsThePicture) {
+  const QString path = save("w.jam", samples::makeExample);
+  TFQuarvel2& w = make();
+  w.resize(454, 300);
+  w.show();
+  w.OpenDocument(path);
+  for (int i = 0; i < 4; ++i) w.TBZoomInClick();
+  QScrollBar* bar = w.JAMImage32->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 240);
+  bool handled = false;
+  w.FormMouseWheel(&w, {}, -120, {}, handled);
+  EXPECT_EQ(bar->value(), 120);
+  w.FormMouseWheel(&w, {}, 120, {}, handled);
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_FALSE(handled);
+}
+
+TEST_F(MainWindowTest, BlackFixReplacesPureBlackOnly) {
+  // 256 x 2 all black: 512 pixels, every one becomes 0x080808.
+  const QString black = save("b.jam", withTextures(2, {{0, 0, 4, 2, 1}}, 0x000000));
+  TFQuarvel2& w = make();
+  w.OpenDocument(black);
+  w.Fixblacktransparency1Click(nullptr);
+  EXPECT_EQ(w.statusText(2), "512 pixels 'fixed'.");
+  EXPECT_TRUE(state.Modified);
+  const Bitmap& canvas = *state.CurrentJAM->Canvas;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 256; ++x) ASSERT_EQ(canvas.pixel(x, y), 0x080808u);
+
+  // A second run finds nothing and changes nothing.
+  w.ShowApplicationHint("kept");
+  w.Fixblacktransparency1Click(nullptr);
+  EXPECT_EQ(w.statusText(2), "kept");
+
+  // Black in the corners of a canvas is found; near-black stays; an unmodified document stays so.
+  const QString corners = save("c.jam", [](THWJAM& jam) {
+    samples::makeEmpty(jam, 1, 8);
+    jam.Canvas->fill(0x000008);
+    for (auto [x, y] : {std::pair{0, 0}, {255, 0}, {0, 7}, {255, 7}}) jam.Canvas->setPixel(x, y, 0);
+  });
+  w.OpenDocument(corners);
+  w.Fixblacktransparency1Click(nullptr);
+  EXPECT_EQ(w.statusText(2), "4 pixels 'fixed'.");
+  EXPECT_EQ(state.CurrentJAM->Canvas->pixel(255, 7), 0x080808u);
+  EXPECT_EQ(state.CurrentJAM->Canvas->pixel(1, 1), 0x000008u);
+
+  const QString clean = save("d.jam", withTextures(4, {{0, 0, 4, 4, 1}}, 0x101010));
+  w.OpenDocument(clean);
+  w.Fixblacktransparency1Click(nullptr);
+  EXPECT_FALSE(state.Modified);
+}
+
+TEST_F(MainWindowTest, BlackFixOnSixteenBitCanvasAndEmptyCanvas) {
+  const QString path = save("e.jam", withTextures(0, {}));
+  TFQuarvel2& w = make();
+  w.OpenDocument(path);
+  w.Fixblacktransparency1Click(nullptr);
+  EXPECT_FALSE(state.Modified);
+
+  // A 5-6-5 canvas (as a canvas import leaves it) is fixed the same way and saved as 0x0841.
+  const QString other = save("f.jam", withTextures(1, {{0, 0, 1, 1, 1}}, 0x000000));
+  w.OpenDocument(other);
+  state.CurrentJAM->Canvas->setPixelFormat(PixelFormat::Rgb565);
+  state.CurrentJAM->Canvas->setPixel(3, 0, 0xF8FCF8);
+  w.Fixblacktransparency1Click(nullptr);
+  EXPECT_EQ(w.statusText(2), "255 pixels 'fixed'.");
+  const Bitmap& canvas = *state.CurrentJAM->Canvas;
+  EXPECT_EQ(canvas.scanLine(0)[0] | (canvas.scanLine(0)[1] << 8), 0x0841);
+}
+
+TEST_F(MainWindowTest, EscapedErrorsShowInABoxWithTheApplicationTitle) {
+  const QString path = save("x.jam", samples::makeExample);
+  TFQuarvel2& w = make();
+  w.OpenDocument(path);
+  runGuarded([] { throw std::runtime_error("Something broke"); });
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].caption, "Quarvel2000 - [ x.jam ]");
+  EXPECT_EQ(host.messages[0].text, "Something broke");
+  EXPECT_EQ(host.messages[0].kind, MessageKind::Error);
+}
+
+}  // namespace
+}  // namespace quarvel::testing

@@ -1,0 +1,307 @@
+// Opening and saving documents: the open and save commands, the unsaved-changes prompt from
+// every place that asks it, drops, failures, and the black fix before saving.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "editor/application.h"
+#include "editor/error_handler.h"
+#include "editor/texture_tree.h"
+#include "platform/file_io.h"
+#include "support/gui_fixtures.h"
+
+namespace quarvel::testing {
+namespace {
+
+using MB = MessageButton;
+
+const QString kPrompt = "This JAM has been changed. Do you want to save it now?";
+
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class OpenSaveTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    first = save("first.jam", withTextures(16, {{0, 0, 8, 8, 11}}));
+    second = save("second.jam", withTextures(32, {{0, 0, 8, 8, 22}, {8, 0, 8, 8, 23}}));
+    make();
+    state.AlwaysFixBlackTransparency = false;
+  }
+
+  // The first document, open and changed.
+  void openChanged() {
+    window->OpenDocument(first);
+    ASSERT_TRUE(state.JAMLoaded);
+    window->SetModified(true);
+  }
+
+  bool promptShown() const {
+    for (const auto& m : host.messages)
+      if (m.text == kPrompt) return m.caption == "Confirm" && m.kind == MessageKind::Confirmation &&
+                                    m.buttons == std::vector<MB>{MB::Yes, MB::No, MB::Cancel};
+    return false;
+  }
+
+  QString first, second;
+};
+
+// The unsaved-changes prompt, for each command that asks it and each answer.
+enum class Command { Open, Drop, Close, Exit };
+enum class Answer { Yes, YesSaveCancelled, YesSaveFails, No, Cancel };
+
+struct PromptCase {
+  Command command;
+  Answer answer;
+  bool goesOn;  // the command carried on after the prompt
+};
+
+class PromptTable : public OpenSaveTest, public ::testing::WithParamInterface<PromptCase> {};
+
+TEST_P(PromptTable, AnswersDecideWhetherTheCommandGoesOn) {
+  const PromptCase c = GetParam();
+  openChanged();
+  const QString savedAs = dir.filePath("saved.jam");
+  switch (c.answer) {
+    case Answer::Yes:
+      host.messageAnswers = {MB::Yes};
+      host.fileAnswers.push_back(savedAs);
+      break;
+    case Answer::YesSaveCancelled:
+      host.messageAnswers = {MB::Yes};
+      host.fileAnswers.push_back(std::nullopt);
+      break;
+    case Answer::YesSaveFails:
+      host.messageAnswers = {MB::Yes};
+      host.fileAnswers.push_back(dir.filePath("no such folder/saved.jam"));
+      break;
+    case Answer::No: host.messageAnswers = {MB::No}; break;
+    case Answer::Cancel: host.messageAnswers = {MB::Cancel}; break;
+  }
+  const bool opens = c.command == Command::Open || c.command == Command::Drop;
+  if (opens && c.goesOn && c.command == Command::Open) host.fileAnswers.push_back(second);
+
+  bool closeAllowed = false;
+  switch (c.command) {
+    case Command::Open: window->Open1Click(); break;
+    case Command::Drop: window->DFTDrop({second}); break;
+    case Command::Close: closeAllowed = window->FormCloseQuery(); break;
+    case Command::Exit: window->Exit1Click(); break;
+  }
+
+  EXPECT_TRUE(promptShown());
+  EXPECT_EQ(QFileInfo::exists(savedAs), c.answer == Answer::Yes);
+  if (c.command == Command::Close) {
+    EXPECT_EQ(closeAllowed, c.goesOn);
+  }
+  if (c.command == Command::Exit) {
+    EXPECT_EQ(window->terminated(), c.goesOn);
+  }
+  if (opens) {
+    EXPECT_EQ(state.CurrentFileName, (c.goesOn ? second : first).toStdString());
+  }
+  // Work that was not saved is never thrown away behind the user's back.
+  if (!c.goesOn) {
+    EXPECT_TRUE(state.Modified);
+    EXPECT_TRUE(state.JAMLoaded);
+    EXPECT_EQ(window->windowTitle(), "Quarvel2000 - [ first.jam ]*");
+  }
+  if (c.answer == Answer::Yes && !opens) {
+    EXPECT_FALSE(state.Modified);
+  }
+}
+
+std::vector<PromptCase> promptCases() {
+  std::vector<PromptCase> cases;
+  for (Command command : {Command::Open, Command::Drop, Command::Close, Command::Exit}) {
+    cases.push_back({command, Answer::Yes, true});
+    cases.push_back({command, Answer::YesSaveCancelled, false});
+    cases.push_back({command, Answer::YesSaveFails, false});
+    cases.push_back({command, Answer::No, true});
+    cases.push_back({command, Answer::Cancel, false});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPlace, PromptTable, ::testing::ValuesIn(promptCases()));
+
+TEST_F(OpenSaveTest, NoPromptWithoutChanges) {
+  window->OpenDocument(first);
+  window->Exit1Click();
+  EXPECT_TRUE(window->terminated());
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(OpenSaveTest, OpenDialogSetUpAndCancel) {
+  window->OpenDocument(first);
+  state.LastJAMDir = "/some/where/";
+  state.ShowPlacesBar = false;
+  host.fileAnswers.push_back(std::nullopt);
+  window->Open1Click();
+  ASSERT_EQ(host.fileDialogs.size(), 1u);
+  const ShownFileDialog& d = host.fileDialogs[0];
+  EXPECT_FALSE(d.save);
+  EXPECT_TRUE(d.preview);
+  EXPECT_TRUE(d.previewHandlerSet);
+  EXPECT_EQ(d.title, "Open a JAM file");
+  EXPECT_EQ(d.filter, "JAM files|*.JAM|All files|*.*");
+  EXPECT_EQ(d.initialDir, "/some/where/");
+  EXPECT_FALSE(d.showPlacesBar);
+  EXPECT_EQ(d.options & (ofShowHelp | ofEnableSizing), 0u);
+  EXPECT_TRUE(d.options & ofHideReadOnly);
+  // Cancel changes nothing.
+  EXPECT_EQ(state.CurrentFileName, first.toStdString());
+  EXPECT_EQ(state.LastJAMDir, "/some/where/");
+  EXPECT_EQ(window->windowTitle(), "Quarvel2000 - [ first.jam ]");
+}
+
+TEST_F(OpenSaveTest, OpenRemembersTheFolderAndSelectsTheFirstTexture) {
+  window->OpenDocument(first);
+  state.SelectedTexture = 0;
+  host.fileAnswers.push_back(second);
+  window->Open1Click();
+  EXPECT_EQ(state.LastJAMDir, (dir.path() + "/").toStdString());
+  window->JAMImage32MouseDown(Qt::LeftButton, {}, 10, 2);
+  EXPECT_EQ(state.SelectedTexture, 1);
+  host.fileAnswers.push_back(second);
+  window->Open1Click();
+  EXPECT_EQ(state.SelectedTexture, 0);
+}
+
+TEST_F(OpenSaveTest, FailedLoadsLeaveNoDocument) {
+  const QString notJam = dir.filePath("notes.jam");
+  {
+    QFile f(notJam);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("hello, world");
+  }
+  window->OpenDocument(first);
+  window->OpenDocument(notJam);
+  ASSERT_EQ(host.texts(), std::vector<QString>{"Error: This is not a hardware JAM."});
+  EXPECT_EQ(host.messages[0].caption, "Error");
+  EXPECT_FALSE(state.JAMLoaded);
+  EXPECT_EQ(state.CurrentJAM, nullptr);
+  EXPECT_TRUE(state.CurrentFileName.empty());
+  EXPECT_EQ(window->windowTitle(), "Quarvel2000");
+  EXPECT_EQ(window->JAMTreeNT->nodeCount(), 0);
+  EXPECT_FALSE(window->Save1->isEnabled());
+  EXPECT_FALSE(window->TBSave->isEnabled());
+
+  // A missing file fails without a word.
+  window->OpenDocument(first);
+  window->OpenDocument(dir.filePath("missing.jam"));
+  EXPECT_EQ(host.messages.size(), 1u);
+  EXPECT_FALSE(state.JAMLoaded);
+}
+
+TEST_F(OpenSaveTest, RaisedLoadErrorIsShownAndLeavesNoHalfLoadedDocument) {
+  // The right magic, then the file ends inside the counts.
+  const QString cut = dir.filePath("cut.jam");
+  {
+    QFile f(cut);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromHex("7F969800 0100"));
+  }
+  window->OpenDocument(first);
+  runGuarded([&] { window->OpenDocument(cut); });
+  ASSERT_EQ(host.texts(), std::vector<QString>{"Read beyond end of file"});
+  EXPECT_EQ(host.messages[0].caption, "Quarvel2000");
+  EXPECT_EQ(state.CurrentJAM, nullptr);
+  EXPECT_FALSE(state.JAMLoaded);
+  EXPECT_FALSE(window->Save1->isEnabled());
+}
+
+TEST_F(OpenSaveTest, ThreeDroppedFilesOpenOnlyTheFirst) {
+  window->DFTDrop({second, first, dir.filePath("other.jam")});
+  EXPECT_EQ(state.CurrentFileName, second.toStdString());
+  EXPECT_EQ(state.LastJAMDir, (dir.path() + "/").toStdString());
+  // A dropped file that is not a JAM is refused by the loader.
+  const QString text = dir.filePath("readme.txt");
+  {
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a jam");
+  }
+  window->DFTDrop({text});
+  EXPECT_FALSE(state.JAMLoaded);
+  EXPECT_EQ(host.texts(), std::vector<QString>{"Error: This is not a hardware JAM."});
+}
+
+TEST_F(OpenSaveTest, SaveAsKeepsTheLoadedNameAndWritesTheDocument) {
+  window->OpenDocument(first);
+  window->SetModified(true);
+  state.LastJAMDir = (dir.path() + "/").toStdString();
+  const QString target = dir.filePath("sub/copy");  // no extension: written exactly as typed
+  ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+  host.fileAnswers.push_back(target);
+  EXPECT_TRUE(window->Save1Click());
+
+  ASSERT_EQ(host.fileDialogs.size(), 1u);
+  const ShownFileDialog& d = host.fileDialogs[0];
+  EXPECT_TRUE(d.save);
+  EXPECT_EQ(d.title, "Save a JAM file");
+  EXPECT_EQ(d.fileName, "first.jam");
+  EXPECT_EQ(d.initialDir, dir.path() + "/");
+  EXPECT_EQ(d.filter, "JAM files|*.JAM|All files|*.*");
+  EXPECT_TRUE(d.options & ofOverwritePrompt);
+  EXPECT_EQ(d.options & (ofShowHelp | ofEnableSizing), 0u);
+
+  EXPECT_EQ(bytesOf(target), bytesOf(first));
+  EXPECT_FALSE(QFileInfo::exists(target + ".jam"));
+  EXPECT_EQ(window->windowTitle(), "Quarvel2000 - [ first.jam ]");
+  EXPECT_EQ(state.CurrentFileName, first.toStdString());
+  EXPECT_EQ(state.LastJAMDir, (dir.path() + "/sub/").toStdString());
+
+  // Overwrite without prompt drops the question.
+  state.OverwriteWithoutPrompt = true;
+  host.fileAnswers.push_back(std::nullopt);
+  EXPECT_FALSE(window->Save1Click());
+  EXPECT_FALSE(host.fileDialogs[1].options & ofOverwritePrompt);
+}
+
+TEST_F(OpenSaveTest, FailedWriteKeepsTheOldFileAndTheAsterisk) {
+  window->OpenDocument(second);
+  window->SetModified(true);
+  const QString target = dir.filePath("locked.jam");
+  {
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("precious");
+  }
+  ASSERT_EQ(::chmod(target.toLocal8Bit().constData(), 0444), 0);
+  host.fileAnswers.push_back(target);
+  EXPECT_FALSE(window->Save1Click());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].caption, "Error");
+  EXPECT_TRUE(host.messages[0].text.contains("locked.jam")) << host.messages[0].text.toStdString();
+  EXPECT_EQ(bytesOf(target), "precious");
+  EXPECT_TRUE(state.Modified);
+  EXPECT_EQ(window->windowTitle(), "Quarvel2000 - [ second.jam ]*");
+  EXPECT_EQ(state.LastJAMDir, (dir.path() + "/").toStdString());
+}
+
+TEST_F(OpenSaveTest, BlackFixRunsBeforeSaving) {
+  const QString black = save("black.jam", withTextures(1, {{0, 0, 4, 1, 3}}, 0x000000));
+  window->OpenDocument(black);
+  state.AlwaysFixBlackTransparency = true;
+  const QString target = dir.filePath("fixed.jam");
+  host.fileAnswers.push_back(target);
+  EXPECT_TRUE(window->Save1Click());
+  EXPECT_FALSE(state.Modified);
+  EXPECT_EQ(window->windowTitle(), "Quarvel2000 - [ black.jam ]");
+  EXPECT_EQ(window->statusText(2), "256 pixels 'fixed'.");
+
+  samples::CollectingReporter reporter;
+  THWJAM written(reporter);
+  ASSERT_TRUE(written.LoadFromFile(target.toStdString()));
+  for (int x = 0; x < 256; ++x) ASSERT_EQ(ColorTo565(written.Canvas->pixel(x, 0)), 0x0841) << x;
+}
+
+}  // namespace
+}  // namespace quarvel::testing

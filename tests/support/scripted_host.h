@@ -1,0 +1,65 @@
+// A ModalHost for tests: every question is answered from a script, every text shown is kept.
+// A question without a scripted answer fails the test.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "dialogs/HWJAMPreviewEx.h"
+#include "editor/modal_host.h"
+
+namespace quarvel::testing {
+
+struct ShownMessage {
+  MessageKind kind;
+  QString caption;
+  QString text;
+  std::vector<MessageButton> buttons;
+};
+
+struct ShownInput {
+  QString caption;
+  QString prompt;
+  QString initial;
+};
+
+// What a file dialog was set up with when it ran.
+struct ShownFileDialog {
+  bool save = false;
+  bool preview = false;
+  QString title;
+  QString filter;
+  QString initialDir;
+  QString fileName;
+  DialogOptions options = 0;
+  bool showPlacesBar = false;
+  bool previewHandlerSet = false;
+};
+
+class ScriptedHost : public ModalHost {
+ public:
+  MessageButton messageBox(MessageKind kind, const QString& caption, const QString& text,
+                           const std::vector<MessageButton>& buttons) override;
+  std::optional<QString> inputQuery(const QString& caption, const QString& prompt, const QString& initial) override;
+  bool runFileDialog(THWJAMOpenDialogEx& dialog) override;
+  int execDialog(QDialog& dialog) override;
+
+  // Answers, taken in order.
+  std::deque<MessageButton> messageAnswers;
+  std::deque<std::optional<QString>> inputAnswers;
+  std::deque<std::optional<QString>> fileAnswers;  // a full path, or nothing for Cancel
+  // A modal dialog is answered by this function (it may change the dialog before answering).
+  std::deque<std::function<int(QDialog&)>> dialogAnswers;
+
+  std::vector<ShownMessage> messages;
+  std::vector<ShownInput> inputs;
+  std::vector<ShownFileDialog> fileDialogs;
+  std::vector<QString> dialogs;  // object names of the modal dialogs shown
+
+  // The texts of all message boxes so far, in order.
+  std::vector<QString> texts() const;
+};
+
+}  // namespace quarvel::testing
