@@ -5,6 +5,7 @@
 #include "editor/Quarvel2Main.h"
 #include "editor/application.h"
 #include "editor/shell_services.h"
+#include "shell/command_line.h"
 
 int main(int argc, char** argv) {
   using namespace quarvel;
@@ -16,7 +17,10 @@ int main(int argc, char** argv) {
   const auto shell = ShellServices::forThisUser(QApplication::applicationFilePath().toStdString());
   int status = 0;
   {
-    Quarvel2App windows(host, QApplication::arguments().mid(1), shell.get());
+    // Qt has taken its own options out of argv; the first remaining argument is the file.
+    const std::string file = fileToOpen(argc, argv);
+    const QStringList arguments = file.empty() ? QStringList() : QStringList{QString::fromLocal8Bit(file.c_str())};
+    Quarvel2App windows(host, arguments, shell.get());
     host.setParent(windows.FQuarvel2.get());
     QObject::connect(windows.FQuarvel2.get(), &TFQuarvel2::terminateRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);

@@ -184,7 +184,8 @@ bool THWJAMOpenDialogEx::runModal() {
   const QStringList filters = toNameFilters(Filter);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   if (!InitialDir.isEmpty()) dialog.setDirectory(InitialDir);
-  // After the filters: choosing a filter in a save dialog rewrites the typed extension.
+  // Proposed only once the filters are set: setting a filter in a save dialog replaces the
+  // extension of a name already typed (cars.jam would become cars.JAM).
   if (!FileName.isEmpty()) dialog.selectFile(FileName);
 
   if (auto* sidebar = dialog.findChild<QWidget*>(QStringLiteral("sidebar")))

@@ -701,6 +701,11 @@ void TFQuarvel2::showEvent(QShowEvent* event) {
 }
 
 void TFQuarvel2::FormShow() {
+  // What the settings store had to work around is said once, when the window is there to see.
+  if (shell_)
+    for (const std::string& warning : shell_->takeWarnings())
+      host_.messageBox(MessageKind::Warning, QStringLiteral("Warning"), QString::fromStdString(warning),
+                       {MessageButton::Ok});
   if (!state_.CurrentFileName.empty()) OpenDocument(fromPath(state_.CurrentFileName));
 }
 

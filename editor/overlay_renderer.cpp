@@ -28,7 +28,8 @@ QFont OverlayRenderer::defaultFont() {
   f.setPixelSize(15);
   f.setBold(true);
   f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
-  f.setHintingPreference(QFont::PreferFullHinting);
+  // Hinted monochrome glyphs lose their bold strokes; unhinted ones keep them.
+  f.setHintingPreference(QFont::PreferNoHinting);
   return f;
 }
 
@@ -46,8 +47,9 @@ QSize OverlayRenderer::textSize(const QString& text) const {
   return {fm.horizontalAdvance(text), fm.height()};
 }
 
-const OverlayRenderer::Label& OverlayRenderer::label(std::uint16_t id) {
-  if (auto it = labels_.find(id); it != labels_.end()) return it->second;
+OverlayRenderer::Label& OverlayRenderer::label(std::uint16_t id) {
+  if (labels_.empty()) labels_.resize(65536);
+  if (labels_[id]) return *labels_[id];
 
   const QString text = QString::number(id);
   const QSize size = textSize(text);
@@ -79,21 +81,31 @@ const OverlayRenderer::Label& OverlayRenderer::label(std::uint16_t id) {
       if (x > start) l.spans.push_back({y - kMargin, start - kMargin, x - kMargin});
     }
   }
-  return labels_.emplace(id, std::move(l)).first->second;
+  for (const Span& sp : l.spans) {
+    l.left = std::min(l.left, sp.x0);
+    l.right = std::max(l.right, sp.x1);
+    l.top = std::min(l.top, sp.y);
+    l.bottom = std::max(l.bottom, sp.y + 1);
+  }
+  labels_[id] = std::make_unique<Label>(std::move(l));
+  return *labels_[id];
 }
 
 void OverlayRenderer::drawFrame(QImage& image, int left, int top, int w1, int h1, QRgb color) {
   const int width = image.width(), height = image.height();
+  // One pointer for the whole frame: scanLine() would check for sharing on every call.
+  QRgb* bits = reinterpret_cast<QRgb*>(image.bits());
+  const std::ptrdiff_t stride = image.bytesPerLine() / 4;
   const int x0 = std::max(left, 0);
   const int x1 = std::min(left + w1, width - 1);
   auto row = [&](int y) {
     if (y < 0 || y >= height || x0 > x1) return;
-    std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + x0, x1 - x0 + 1, color);
+    std::fill_n(bits + y * stride + x0, x1 - x0 + 1, color);
   };
   auto column = [&](int x) {
     if (x < 0 || x >= width) return;
     const int y0 = std::max(top + 1, 0), y1 = std::min(top + h1 - 1, height - 1);
-    for (int y = y0; y <= y1; ++y) reinterpret_cast<QRgb*>(image.scanLine(y))[x] = color;
+    for (int y = y0; y <= y1; ++y) bits[y * stride + x] = color;
   };
   row(top);
   if (h1 > 0) row(top + h1);
@@ -103,14 +115,27 @@ void OverlayRenderer::drawFrame(QImage& image, int left, int top, int w1, int h1
   }
 }
 
-void OverlayRenderer::drawLabel(QImage& image, const Label& l, int x, int y, QRgb color) {
+void OverlayRenderer::drawLabel(QImage& image, Label& l, int x, int y, QRgb color) {
   const int width = image.width(), height = image.height();
+  QRgb* bits = reinterpret_cast<QRgb*>(image.bits());
+  const std::ptrdiff_t stride = image.bytesPerLine() / 4;
+  if (x + l.left >= 0 && x + l.right <= width && y + l.top >= 0 && y + l.bottom <= height) {
+    // Wholly inside, the common case: every glyph pixel by its offset, no clipping.
+    if (l.offsetStride != stride) {
+      l.offsets.clear();
+      for (const Span& s : l.spans)
+        for (int px = s.x0; px < s.x1; ++px) l.offsets.push_back(static_cast<std::int32_t>(s.y * stride + px));
+      l.offsetStride = stride;
+    }
+    QRgb* origin = bits + y * stride + x;
+    for (const std::int32_t offset : l.offsets) origin[offset] = color;
+    return;
+  }
   for (const Span& s : l.spans) {
     const int py = y + s.y;
     if (py < 0 || py >= height) continue;
     const int a = std::max(x + s.x0, 0), b = std::min(x + s.x1, width);
-    if (a >= b) continue;
-    std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(py)) + a, b - a, color);
+    for (QRgb* p = bits + py * stride + a; p < bits + py * stride + b; ++p) *p = color;
   }
 }
 
@@ -131,7 +156,7 @@ void OverlayRenderer::render(const THWJAM& jam, const OverlaySettings& settings,
     const int h1 = static_cast<std::uint16_t>(h.Height - 1);
     const QRgb color = isSelected ? chosen : normal;
     drawFrame(image, left, top, w1, h1, color);
-    const Label& l = label(h.TextureID);
+    Label& l = label(h.TextureID);
     drawLabel(image, l, left + w1 / 2 - l.width / 2, top + h1 / 2 - l.height / 2, color);
   }
 }

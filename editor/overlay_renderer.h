@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "jam/hwjam.h"
@@ -41,17 +41,21 @@ class OverlayRenderer {
     int y, x0, x1;  // one run of glyph pixels, relative to the text's top-left corner
   };
   struct Label {
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // the text's measured size
+    int left = 0, top = 0, right = 0, bottom = 0;  // the glyph pixels' bounds
     std::vector<Span> spans;
+    // The glyph pixels as offsets from the text's corner, for images of this row stride.
+    std::vector<std::int32_t> offsets;
+    std::ptrdiff_t offsetStride = 0;
   };
 
-  const Label& label(std::uint16_t id);
+  Label& label(std::uint16_t id);
   static void drawFrame(QImage& image, int left, int top, int w1, int h1, QRgb color);
-  static void drawLabel(QImage& image, const Label& label, int x, int y, QRgb color);
+  static void drawLabel(QImage& image, Label& label, int x, int y, QRgb color);
 
   QFont font_;
-  // The glyph pixels of every ID drawn so far; IDs repeat on every redraw.
-  std::unordered_map<std::uint16_t, Label> labels_;
+  // The glyph pixels of every ID drawn so far, by ID; IDs repeat on every redraw.
+  std::vector<std::unique_ptr<Label>> labels_;
 };
 
 }  // namespace quarvel

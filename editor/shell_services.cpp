@@ -6,9 +6,9 @@
 
 namespace quarvel {
 
-ShellServices::ShellServices(std::unique_ptr<Registry> registry, std::string programPath,
+ShellServices::ShellServices(const RegistryOpener& openRegistry, std::string programPath,
                              std::unique_ptr<DesktopIntegration> desktop)
-    : registry_(std::move(registry)),
+    : registry_(openRegistry([sink = warnings_](const std::string& message) { sink->push_back(message); })),
       programPath_(std::move(programPath)),
       desktop_(std::move(desktop)),
       settings_(*registry_),
@@ -23,12 +23,9 @@ ShellServices::ShellServices(std::unique_ptr<Registry> registry, std::string pro
 }
 
 std::unique_ptr<ShellServices> ShellServices::forThisUser(const std::string& programPath) {
-  std::vector<std::string> early;
-  auto registry = openSystemRegistry([&early](const std::string& message) { early.push_back(message); });
-  auto services = std::make_unique<ShellServices>(std::move(registry), programPath,
-                                                  std::make_unique<DesktopIntegration>(programPath));
-  services->warnings_.insert(services->warnings_.begin(), early.begin(), early.end());
-  return services;
+  return std::make_unique<ShellServices>(
+      [](RegistryWarningHandler onWarning) { return openSystemRegistry(std::move(onWarning)); }, programPath,
+      std::make_unique<DesktopIntegration>(programPath));
 }
 
 void ShellServices::dropMissingRecentFiles() { mru_.removeMissingFiles(); }
@@ -54,6 +51,6 @@ std::string ShellServices::takeRecentFile(std::size_t index) { return mru_.takeI
 
 void ShellServices::storeRecentFiles() { mru_.store(*registry_); }
 
-std::vector<std::string> ShellServices::takeWarnings() { return std::exchange(warnings_, {}); }
+std::vector<std::string> ShellServices::takeWarnings() { return std::exchange(*warnings_, {}); }
 
 }  // namespace quarvel

@@ -18,8 +18,11 @@ namespace quarvel {
 
 class ShellServices {
  public:
+  // Opens the registry with the handler for the store's warnings.
+  using RegistryOpener = std::function<std::unique_ptr<Registry>(RegistryWarningHandler onWarning)>;
+
   // programPath: the editor's own program file. desktop may be null (no desktop files).
-  ShellServices(std::unique_ptr<Registry> registry, std::string programPath,
+  ShellServices(const RegistryOpener& openRegistry, std::string programPath,
                 std::unique_ptr<DesktopIntegration> desktop = nullptr);
   // The user's own registry (the configuration folder's store here) and desktop.
   static std::unique_ptr<ShellServices> forThisUser(const std::string& programPath);
@@ -52,7 +55,8 @@ class ShellServices {
   std::vector<std::string> takeWarnings();
 
  private:
-  std::vector<std::string> warnings_;
+  // Shared with the store's warning handler, which may outlive a moved-from list.
+  std::shared_ptr<std::vector<std::string>> warnings_ = std::make_shared<std::vector<std::string>>();
   std::unique_ptr<Registry> registry_;
   std::string programPath_;
   std::unique_ptr<DesktopIntegration> desktop_;

@@ -49,13 +49,21 @@ inline unsigned equalLanes(Block a, Block b) {
 // because branches on single words are predicted far better than a position computed from a
 // block; further on, blocks of eight words that cannot hold the end are skipped.
 
+constexpr std::size_t kNear = 8;
+
 // The end of the run of words equal to w[i], at most limit.
 inline std::size_t runEnd(const std::uint16_t* w, std::size_t i, std::size_t limit) {
   const std::uint16_t v = w[i];
-  std::size_t j = i + 1;
-  const std::size_t near = std::min(limit, i + 4);
-  while (j < near && w[j] == v) ++j;
-  if (j < near) return j;
+  if (i + kNear > limit) {
+    std::size_t j = i + 1;
+    while (j < limit && w[j] == v) ++j;
+    return j;
+  }
+#pragma GCC unroll 8
+  for (std::size_t t = 1; t < kNear; ++t)
+    if (w[i + t] != v) return i + t;
+  std::size_t j = i + kNear;
+  if (j == limit || w[j] != v) return j;
   const Block block = broadcast(v);
   while (j + 8 <= limit && equalLanes(load16(w + j), block) == 0xFFu) j += 8;
   while (j < limit && w[j] == v) ++j;
@@ -65,11 +73,18 @@ inline std::size_t runEnd(const std::uint16_t* w, std::size_t i, std::size_t lim
 // The first index k in (i, limit) that starts a pair of equal words (w[k] == w[k + 1],
 // k + 1 < count), or limit when there is none. limit <= count.
 inline std::size_t literalEnd(const std::uint16_t* w, std::size_t i, std::size_t limit, std::size_t count) {
-  std::size_t k = i + 1;
   const std::size_t last = std::min(limit, count - 1);  // below it, w[k + 1] exists
-  const std::size_t near = std::min(last, i + 4);
-  while (k < near && w[k] != w[k + 1]) ++k;
-  if (k < near) return k;
+  if (i + kNear > last) {
+    std::size_t k = i + 1;
+    while (k < last && w[k] != w[k + 1]) ++k;
+    return k < last ? k : limit;
+  }
+#pragma GCC unroll 8
+  for (std::size_t t = 1; t < kNear; ++t)
+    if (w[i + t] == w[i + t + 1]) return i + t;
+  std::size_t k = i + kNear;
+  if (k == last) return limit;
+  if (w[k] == w[k + 1]) return k;
   while (k + 8 <= last && equalLanes(load16(w + k), load16(w + k + 1)) == 0) k += 8;
   while (k < last && w[k] != w[k + 1]) ++k;
   return k < last ? k : limit;
@@ -80,8 +95,8 @@ inline void putWord(std::uint8_t* out, std::uint16_t v) {
   out[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-// Writes m words; may write up to 14 bytes past them, and reads whole blocks of w only
-// while they lie before `count`.
+// Writes m words; may write up to 14 bytes past them. Moves whole blocks when `room` (a
+// multiple of eight words that may be read from w) covers them.
 inline std::uint8_t* putWords(std::uint8_t* out, const std::uint16_t* w, std::size_t m, std::size_t room) {
   if constexpr (std::endian::native == std::endian::little) {
     if (m <= room) {
@@ -146,9 +161,10 @@ void encode(std::span<const std::uint16_t> words, std::vector<std::uint8_t>& out
   const std::size_t count = words.size();
   if (count == 0) return;
   const std::uint16_t* w = words.data();
-  // At most three bytes a word (a literal of one word), plus room for writing in blocks.
+  // Room for the most any sequence needs (two bytes a word, a control byte for each full
+  // literal and one for a last literal of one word) and for the overwrite of a block.
   const std::size_t base = out.size();
-  out.resize(base + 3 * count + 16);
+  out.resize(base + 2 * count + count / kMaxRun + 2 + 16);
   std::uint8_t* p = out.data() + base;
 
   std::size_t i = 0;

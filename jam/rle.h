@@ -29,7 +29,7 @@ class MemorySource {
   }
   std::size_t read(void* dst, std::size_t n) {
     n = std::min(n, bytes_.size() - pos_);
-    std::memcpy(dst, bytes_.data() + pos_, n);
+    if (n != 0) std::memcpy(dst, bytes_.data() + pos_, n);  // an empty span may have no data
     pos_ += n;
     return n;
   }

@@ -1,0 +1,239 @@
+// The main window over a real (file-backed) registry: what a run leaves in the store, options
+// and folders across restarts, the recently-used entries of the File menu, drops on the window,
+// and the store's warnings.
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "editor/shell_services.h"
+#include "platform/file_io.h"
+#include "platform/file_registry.h"
+#include "support/gui_fixtures.h"
+
+namespace quarvel::testing {
+namespace {
+
+using MB = MessageButton;
+constexpr const char* kProgram = "/opt/quarvel/bin/quarvel";
+
+std::string readText(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+  std::string storeFolder() const { return dir.filePath("config/Quarvel").toStdString(); }
+
+  // One run of the editor: services, main window, and the shutdown order of the program.
+  void start(const QStringList& arguments = {}) {
+    shell = std::make_unique<ShellServices>(
+        [this](RegistryWarningHandler onWarning) {
+          return std::make_unique<FileRegistry>(storeFolder(), std::move(onWarning));
+        },
+        kProgram);
+    window = std::make_unique<TFQuarvel2>(state, host, arguments, shell.get());
+  }
+  void stop() {
+    window.reset();
+    shell->storeRecentFiles();
+    shell.reset();
+  }
+  void TearDown() override {
+    if (window) stop();
+  }
+
+  // The captions of the File menu, separators as "-".
+  QStringList fileMenu() const {
+    QStringList out;
+    for (QAction* a : window->FileMenu->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+  }
+  QAction* recentEntry(int index) const {
+    return window->findChild<QAction*>(QStringLiteral("MRUItem%1").arg(index));
+  }
+
+  QString save(const QString& name) { return saveDocument(dir, name, withTextures(16, {{0, 0, 8, 8, 1}})); }
+
+  QTemporaryDir dir;
+  Quarvel2Global state;
+  ScriptedHost host;
+  std::unique_ptr<ShellServices> shell;
+  std::unique_ptr<TFQuarvel2> window;
+};
+
+TEST_F(ShellTest, AFreshRunLeavesExactlyTheNamedKeysAndValues) {
+  start();
+  stop();
+  EXPECT_EQ(readText(storeFolder() + "/HKEY_CLASSES_ROOT.reg"),
+            "Windows Registry Editor Version 5.00\n\n"
+            "[HKEY_CLASSES_ROOT\\Quarvel - Beta]\n"
+            "@=\"Quarvel - Beta document\"\n\n"
+            "[HKEY_CLASSES_ROOT\\Quarvel - Beta\\DefaultIcon]\n"
+            "@=\"/opt/quarvel/bin/quarvel,0\"\n\n"
+            "[HKEY_CLASSES_ROOT\\Quarvel - Beta\\Shell]\n\n"
+            "[HKEY_CLASSES_ROOT\\Quarvel - Beta\\Shell\\Open]\n\n"
+            "[HKEY_CLASSES_ROOT\\Quarvel - Beta\\Shell\\Open\\Command]\n"
+            "@=\"\\\"/opt/quarvel/bin/quarvel\\\" \\\"%1\\\"\"\n\n"
+            "[HKEY_CLASSES_ROOT\\Quarvel - Beta\\QuickView]\n"
+            "@=\"*\"\n\n");
+  EXPECT_EQ(readText(storeFolder() + "/HKEY_CURRENT_USER.reg"),
+            "Windows Registry Editor Version 5.00\n\n"
+            "[HKEY_CURRENT_USER\\Software]\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Quarvel]\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Quarvel - Beta]\n"
+            "\"QuarvelInitialDirJAM\"=\"/opt/quarvel/bin/\"\n"
+            "\"QuarvelInitialDirBMP\"=\"/opt/quarvel/bin/\"\n"
+            "\"RememberLastUsedDirectory\"=\"1\"\n"
+            "\"DisableJAMPreview\"=\"0\"\n"
+            "\"DirectlyEditJAMFlags\"=\"0\"\n"
+            "\"AlwaysFixBlackTransparency\"=\"1\"\n"
+            "\"OverwriteWithoutPrompt\"=\"0\"\n"
+            "\"ShowPlacesBar\"=\"1\"\n"
+            "\"ShowGrid\"=\"1\"\n"
+            "\"OnlyShowSelection\"=\"0\"\n"
+            "\"GridNormalColor\"=\"65280\"\n"
+            "\"GridSelectedColor\"=\"255\"\n\n");
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(ShellTest, OptionsAndFoldersSurviveARestart) {
+  start();
+  state.ShowGrid = false;
+  state.GridNormalColor = 0x0000FF;
+  state.GridSelectedColor = 0xFF0000;
+  state.OverwriteWithoutPrompt = true;
+  state.LastJAMDir = "/data/tracks/";
+  state.LastBMPDir = "/data/pictures/";
+  stop();
+  state = {};
+  start();
+  EXPECT_FALSE(state.ShowGrid);
+  EXPECT_EQ(state.GridNormalColor, 0x0000FFu);
+  EXPECT_EQ(state.GridSelectedColor, 0xFF0000u);
+  EXPECT_TRUE(state.OverwriteWithoutPrompt);
+  EXPECT_EQ(state.LastJAMDir, "/data/tracks/");
+  EXPECT_EQ(state.LastBMPDir, "/data/pictures/");
+  // A file on the command line sets the JAM folder of that run.
+  stop();
+  start({"/elsewhere/cars.jam"});
+  EXPECT_EQ(state.LastJAMDir, "/elsewhere/");
+  EXPECT_EQ(state.LastBMPDir, "/data/pictures/");
+}
+
+TEST_F(ShellTest, RecentFilesShowInTheFileMenuAndReopen) {
+  const QString a = save("a.jam"), b = save("b.jam");
+  start();
+  EXPECT_EQ(fileMenu(), (QStringList{"Open", "Save as ...", "-", "Exit"}));
+  window->OpenDocument(a);
+  window->OpenDocument(b);
+  EXPECT_EQ(fileMenu(), (QStringList{"Open", "Save as ...", "-", "&1 b.jam", "&2 a.jam", "-", "Exit"}));
+  stop();
+
+  start();
+  EXPECT_EQ(fileMenu(), (QStringList{"Open", "Save as ...", "-", "&1 b.jam", "&2 a.jam", "-", "Exit"}));
+  recentEntry(1)->trigger();
+  EXPECT_EQ(state.CurrentFileName, a.toStdString());
+  EXPECT_EQ(state.LastJAMDir, (dir.path() + "/").toStdString());
+  EXPECT_EQ(shell->recentFiles(), (std::vector<std::string>{a.toStdString(), b.toStdString()}));
+}
+
+TEST_F(ShellTest, RecentEntryOfADeletedFileLeavesTheList) {
+  const QString a = save("a.jam"), gone = save("gone.jam");
+  start();
+  window->OpenDocument(gone);
+  window->OpenDocument(a);
+  ASSERT_TRUE(QFile::remove(gone));
+  recentEntry(1)->trigger();
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_FALSE(state.JAMLoaded);
+  EXPECT_EQ(shell->recentFiles(), std::vector<std::string>{a.toStdString()});
+  // Files that vanished between runs are dropped at the next start.
+  window->OpenDocument(a);
+  stop();
+  ASSERT_TRUE(QFile::remove(a));
+  start();
+  EXPECT_TRUE(shell->recentFiles().empty());
+}
+
+TEST_F(ShellTest, RecentEntryPutBackWhenTheCommandStops) {
+  const QString a = save("a.jam"), b = save("b.jam"), c = save("c.jam");
+  start();
+  for (const QString& p : {c, b, a}) window->OpenDocument(p);
+  window->SetModified(true);
+  // Cancel: the entry is back on top and the document still changed.
+  host.messageAnswers = {MB::Cancel};
+  recentEntry(2)->trigger();
+  EXPECT_EQ(shell->recentFiles(), (std::vector<std::string>{c.toStdString(), a.toStdString(), b.toStdString()}));
+  EXPECT_TRUE(state.Modified);
+  EXPECT_EQ(state.CurrentFileName, a.toStdString());
+  // Yes, then Cancel in the save dialog: the same, nothing is lost.
+  host.messageAnswers = {MB::Yes};
+  host.fileAnswers.push_back(std::nullopt);
+  recentEntry(1)->trigger();
+  EXPECT_EQ(shell->recentFiles(), (std::vector<std::string>{a.toStdString(), c.toStdString(), b.toStdString()}));
+  EXPECT_TRUE(state.Modified);
+  // No: the entry opens.
+  host.messageAnswers = {MB::No};
+  recentEntry(2)->trigger();
+  EXPECT_EQ(state.CurrentFileName, b.toStdString());
+  EXPECT_EQ(shell->recentFiles(), (std::vector<std::string>{b.toStdString(), a.toStdString(), c.toStdString()}));
+}
+
+TEST_F(ShellTest, SaveAsLeavesTheRecentListAlone) {
+  const QString a = save("a.jam");
+  start();
+  window->OpenDocument(a);
+  host.fileAnswers.push_back(dir.filePath("copy.jam"));
+  state.AlwaysFixBlackTransparency = false;
+  ASSERT_TRUE(window->Save1Click());
+  EXPECT_EQ(shell->recentFiles(), std::vector<std::string>{a.toStdString()});
+}
+
+TEST_F(ShellTest, DroppedFilesOfferingCopyOrLinkOpenTheFirst) {
+  const QString a = save("a.jam"), b = save("b.jam");
+  start();
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+  // A move alone is refused; copy is taken.
+  QDragEnterEvent moveOnly(QPoint(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &moveOnly);
+  EXPECT_FALSE(moveOnly.isAccepted());
+  QDragEnterEvent copy(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &copy);
+  EXPECT_TRUE(copy.isAccepted());
+  EXPECT_EQ(copy.dropAction(), Qt::CopyAction);
+  QDropEvent drop(QPointF(5, 5), Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &drop);
+  EXPECT_EQ(state.CurrentFileName, a.toStdString());
+}
+
+TEST_F(ShellTest, AGarbledStoreIsSetAsideAndReportedOnce) {
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(storeFolder())));
+  QFile bad(QString::fromStdString(storeFolder() + "/HKEY_CURRENT_USER.reg"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("\x01\x02 this is not a registry file [[[");
+  bad.close();
+  start();
+  window->show();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].kind, MessageKind::Warning);
+  EXPECT_TRUE(host.messages[0].text.contains("HKEY_CURRENT_USER.reg")) << host.messages[0].text.toStdString();
+  EXPECT_TRUE(state.ShowGrid);
+  // Said once: the next start finds a good file.
+  stop();
+  start();
+  window->show();
+  EXPECT_EQ(host.messages.size(), 1u);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(storeFolder() + "/HKEY_CURRENT_USER.reg.bad")));
+}
+
+}  // namespace
+}  // namespace quarvel::testing
