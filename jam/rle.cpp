@@ -45,11 +45,16 @@ inline unsigned equalLanes(Block a, Block b) {
 }
 #endif
 
-// Runs and literals are searched word by word near their start, where most of them end,
-// because branches on single words are predicted far better than a position computed from a
-// block; further on, blocks of eight words that cannot hold the end are skipped.
-
+// Runs and literals are searched word by word over their first eight words, where most of
+// them end: branches on single words are predicted far better than a position computed from
+// a block (which would make every run wait for the one before). Further on, blocks of eight
+// words that cannot hold the end are skipped. The word-by-word part is unrolled.
 constexpr std::size_t kNear = 8;
+#if defined(__GNUC__)
+#define QUARVEL_UNROLL_NEAR _Pragma("GCC unroll 8")
+#else
+#define QUARVEL_UNROLL_NEAR
+#endif
 
 // The end of the run of words equal to w[i], at most limit.
 inline std::size_t runEnd(const std::uint16_t* w, std::size_t i, std::size_t limit) {
@@ -59,7 +64,7 @@ inline std::size_t runEnd(const std::uint16_t* w, std::size_t i, std::size_t lim
     while (j < limit && w[j] == v) ++j;
     return j;
   }
-#pragma GCC unroll 8
+  QUARVEL_UNROLL_NEAR
   for (std::size_t t = 1; t < kNear; ++t)
     if (w[i + t] != v) return i + t;
   std::size_t j = i + kNear;
@@ -79,7 +84,7 @@ inline std::size_t literalEnd(const std::uint16_t* w, std::size_t i, std::size_t
     while (k < last && w[k] != w[k + 1]) ++k;
     return k < last ? k : limit;
   }
-#pragma GCC unroll 8
+  QUARVEL_UNROLL_NEAR
   for (std::size_t t = 1; t < kNear; ++t)
     if (w[i + t] == w[i + t + 1]) return i + t;
   std::size_t k = i + kNear;
@@ -115,25 +120,34 @@ inline std::uint8_t* putWords(std::uint8_t* out, const std::uint16_t* w, std::si
 
 namespace detail {
 
-std::size_t decodeRunsFast(const std::uint8_t*& inRef, const std::uint8_t* inLast, std::uint8_t* out,
+std::size_t decodeRunsFast(const std::uint8_t*& inRef, const std::uint8_t* inEnd, std::uint8_t* out,
                            std::size_t n, std::size_t nLast) {
+  // Moving a literal in blocks reads up to this many bytes from its control byte on.
+  constexpr std::ptrdiff_t kLiteralReach = 1 + 272;
   const std::uint8_t* in = inRef;
   std::uint8_t* o = out + 2 * n;
   std::uint8_t* const oLast = out + 2 * nLast;
   // Most runs are short: one 16-byte move covers them, and only longer ones loop.
-  while (in <= inLast && o <= oLast) {
+  while (o <= oLast && inEnd - in >= 3) {
     const unsigned c = *in;
     if (c > 0x80) {
       const std::uint8_t* s = in + 1;
       const std::size_t len = 2 * c - 0x100;
-      in += 2 * c - 0xFF;
-      store16(o, load16(s));
-      if (len > 16) {
-        for (std::size_t k = 16; k < len; k += 32) {
-          store16(o + k, load16(s + k));
-          store16(o + k + 16, load16(s + k + 16));
+      if (inEnd - in >= kLiteralReach) {
+        store16(o, load16(s));
+        if (len > 16) {
+          for (std::size_t k = 16; k < len; k += 32) {
+            store16(o + k, load16(s + k));
+            store16(o + k + 16, load16(s + k + 16));
+          }
         }
+      } else {
+        // Near the end of the bytes at hand: exact moves, and a literal cut short is left
+        // to the caller.
+        if (len > static_cast<std::size_t>(inEnd - s)) break;
+        std::memcpy(o, s, len);
       }
+      in = s + len;
       o += len;
     } else {
       std::uint16_t v;

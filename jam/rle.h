@@ -46,15 +46,13 @@ class MemorySource {
 namespace detail {
 
 // The fast path of decode works on whole runs in memory and moves 16 or 32 bytes at a time,
-// so it reads and writes past the end of a run: it needs this many input bytes left (the
-// control byte and 272 bytes) and may write this many words from the start of a run.
-constexpr std::size_t kFastInputBytes = 1 + 272;
+// so it writes past the end of a run: up to this many words from the start of a run.
 constexpr std::size_t kFastRoomWords = 136;
 
-// Decodes whole runs while the input pointer is at most inLast and the output position at
-// most nLast; returns the new output position and advances in. Up to kFastRoomWords words
+// Decodes whole runs from in while their bytes lie before inEnd and the output position is
+// at most nLast; returns the new output position and advances in. Up to kFastRoomWords words
 // past the returned position may have been overwritten.
-std::size_t decodeRunsFast(const std::uint8_t*& in, const std::uint8_t* inLast, std::uint8_t* out,
+std::size_t decodeRunsFast(const std::uint8_t*& in, const std::uint8_t* inEnd, std::uint8_t* out,
                            std::size_t n, std::size_t nLast);
 
 }  // namespace detail
@@ -73,16 +71,14 @@ DecodeResult decode(Source& src, std::span<std::uint16_t> words) {
     // Long stretches go through the fast path, as far as the source has its bytes at hand
     // and the buffer has room for over-writing.
     const std::span<const std::uint8_t> window = src.buffered();
-    if (window.size() >= detail::kFastInputBytes && wanted - n >= detail::kFastRoomWords) {
+    if (!window.empty() && wanted - n >= detail::kFastRoomWords) {
       const std::uint8_t* in = window.data();
-      n = detail::decodeRunsFast(in, window.data() + window.size() - detail::kFastInputBytes, bytes, n,
-                                 wanted - detail::kFastRoomWords);
+      n = detail::decodeRunsFast(in, window.data() + window.size(), bytes, n, wanted - detail::kFastRoomWords);
       src.consume(static_cast<std::size_t>(in - window.data()));
-      // Words past n that the fast path overwrote (also runs of zero length write) must read
-      // as zero again, in case the stream ends before they are decoded.
+      // Words past n that the fast path wrote ahead (a run of zero length writes too) must
+      // read as zero again, in case the stream ends before they are decoded.
       if (in != window.data())
         std::fill(words.data() + n, words.data() + std::min(wanted, n + detail::kFastRoomWords), std::uint16_t{0});
-      if (n >= wanted) break;
     }
 
     // One run at a time, reading exactly what it needs.

@@ -29,6 +29,7 @@
 #include "editor/error_handler.h"
 #include "editor/modal_host.h"
 #include "support/scripted_host.h"
+#include "support/wait.h"
 #include "tools/sample_documents.h"
 
 namespace quarvel {
@@ -76,15 +77,7 @@ QStringList memoLines(const THWJAMOpenPreviewDialogEx& dialog) {
 }
 
 // Handles events until cond holds; false if it never does within a generous limit.
-bool waitUntil(const std::function<bool()>& cond) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!cond()) {
-    if (timer.elapsed() > 15000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+using quarvel::testing::waitUntil;
 
 // ---- pure rules ---------------------------------------------------------------------------
 

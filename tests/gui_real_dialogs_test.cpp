@@ -1,0 +1,100 @@
+// End to end through the real dialogs of the running program: open a file in the open dialog
+// (with its preview), save it under a new name in the save dialog, and compare the bytes.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "support/gui_fixtures.h"
+#include "support/wait.h"
+
+namespace quarvel::testing {
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs f on the file dialog once it is on screen; whatever f leaves open is cancelled.
+void whenDialogShown(std::function<void(QFileDialog&)> f) {
+  QTimer::singleShot(0, [f = std::move(f)] {
+    QFileDialog* dialog = nullptr;
+    if (!waitUntil([&] {
+          dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+          return dialog && dialog->isVisible();
+        })) {
+      ADD_FAILURE() << "no file dialog appeared";
+      return;
+    }
+    f(*dialog);
+    if (QApplication::activeModalWidget() == dialog) dialog->reject();
+  });
+}
+
+void typeAndAccept(QFileDialog& dialog, const QString& name) {
+  auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+  ASSERT_TRUE(edit && list);
+  // Typing into the focused name field deselects the list, as a user's typing does.
+  list->selectionModel()->clearSelection();
+  edit->setText(name);
+  auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+  ASSERT_NE(buttons, nullptr);
+  QPushButton* accept = buttons->button(dialog.acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                        : QDialogButtonBox::Open);
+  ASSERT_NE(accept, nullptr);
+  accept->click();
+}
+
+TEST(RealDialogs, OpenWithPreviewThenSaveUnderANewName) {
+  QStandardPaths::setTestModeEnabled(true);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString original = saveDocument(dir, "sample.jam", samples::makeExample);
+
+  Quarvel2Global state;
+  WidgetModalHost host;
+  TFQuarvel2 window(state, host, {}, nullptr);
+  host.setParent(&window);
+  window.show();
+  state.LastJAMDir = (dir.path() + "/").toStdString();
+  state.AlwaysFixBlackTransparency = false;
+
+  QString previewInfo, previewMemo;
+  whenDialogShown([&](QFileDialog& dialog) {
+    // Selecting the file in the list fills the preview pane.
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    ASSERT_TRUE(model && list);
+    ASSERT_TRUE(waitUntil([&] { return model->index(original).isValid() && model->rowCount(list->rootIndex()) > 0; }));
+    list->setCurrentIndex(model->index(original));
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+      if (label->text().startsWith("Number of textures")) previewInfo = label->text();
+    if (auto* memo = dialog.findChild<QPlainTextEdit*>()) previewMemo = memo->toPlainText();
+    typeAndAccept(dialog, "sample.jam");
+  });
+  window.Open1Click();
+  EXPECT_EQ(previewInfo, "Number of textures : 7");
+  EXPECT_EQ(previewMemo, "Canvas height : 128\nTexture IDs : 1, 2, 12, 700, 5, 33, 1791");
+  ASSERT_TRUE(state.JAMLoaded);
+  EXPECT_EQ(state.CurrentFileName, original.toStdString());
+  EXPECT_EQ(window.windowTitle(), "Quarvel2000 - [ sample.jam ]");
+
+  whenDialogShown([&](QFileDialog& dialog) { typeAndAccept(dialog, "copy.jam"); });
+  EXPECT_TRUE(window.Save1Click());
+  EXPECT_EQ(bytesOf(dir.filePath("copy.jam")), bytesOf(original));
+  EXPECT_EQ(window.windowTitle(), "Quarvel2000 - [ sample.jam ]");
+}
+
+}  // namespace
+}  // namespace quarvel::testing
