@@ -1,5 +1,12 @@
 // Quarvel: an editor for hardware JAM texture sheets.
+#include <QFile>
+#include <QFileInfo>
 #include <QObject>
+#include <cstdio>
+#include <cstdlib>
+#include <QSocketNotifier>
+#include <csignal>
+#include <unistd.h>
 
 #include "app/startup.h"
 #include "editor/Quarvel2Main.h"
@@ -7,27 +14,86 @@
 #include "editor/shell_services.h"
 #include "shell/command_line.h"
 
+namespace {
+
+int terminationPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+  const char byte = 1;
+  // Only async-signal-safe work here; the event loop does the rest.
+  [[maybe_unused]] const auto written = ::write(terminationPipe[1], &byte, 1);
+}
+
+// SIGTERM (a logout, kill) and SIGINT (Ctrl+C in the terminal) close the main window as its close
+// box does: unsaved changes are asked about, and the settings are written on the way out.
+void closeOnTerminationSignals(QWidget* mainWindow) {
+  if (::pipe(terminationPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, mainWindow);
+  QObject::connect(notifier, &QSocketNotifier::activated, mainWindow, [mainWindow] {
+    char byte;
+    [[maybe_unused]] const auto got = ::read(terminationPipe[0], &byte, 1);
+    mainWindow->close();
+  });
+  struct sigaction action {};
+  action.sa_handler = onTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
+// Qt's own message for a missing display is obscure; say what to do instead.
+bool displayAvailable() {
+#if defined(__linux__) || defined(__FreeBSD__)
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+#else
+  return true;
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace quarvel;
+  if (!displayAvailable()) {
+    std::fprintf(stderr,
+                 "quarvel: there is no display to show the editor on.\n"
+                 "Run it on a desktop, or in a virtual display: xvfb-run -a %s [FILE]\n",
+                 argv[0]);
+    return 1;
+  }
   QuarvelApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quarvel"));
   setApplicationTitle(QStringLiteral("Quarvel"));
 
   WidgetModalHost host;
-  const auto shell = ShellServices::forThisUser(QApplication::applicationFilePath().toStdString());
+  std::unique_ptr<ShellServices> shell;
+  try {
+    shell = ShellServices::forThisUser(QApplication::applicationFilePath().toStdString());
+  } catch (const std::exception& e) {
+    // Without a settings store the editor still edits; it only forgets its options.
+    host.showError(QStringLiteral("Error: The settings store cannot be opened. ") + QString::fromUtf8(e.what()));
+  }
   int status = 0;
   {
-    // Qt has taken its own options out of argv; the first remaining argument is the file.
+    // Qt has taken its own options out of argv; the first remaining argument is the file. It
+    // becomes a full path, so the recently-used list and the folders work from anywhere.
     const std::string file = fileToOpen(argc, argv);
-    const QStringList arguments = file.empty() ? QStringList() : QStringList{QString::fromLocal8Bit(file.c_str())};
+    const QStringList arguments =
+        file.empty() ? QStringList() : QStringList{QFileInfo(QFile::decodeName(file.c_str())).absoluteFilePath()};
     Quarvel2App windows(host, arguments, shell.get());
     host.setParent(windows.FQuarvel2.get());
     QObject::connect(windows.FQuarvel2.get(), &TFQuarvel2::terminateRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    closeOnTerminationSignals(windows.FQuarvel2.get());
     windows.FQuarvel2->show();
     status = QApplication::exec();
   }
   // The recently-used list stores itself after the main window's destruction step.
-  shell->storeRecentFiles();
+  try {
+    if (shell) shell->storeRecentFiles();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quarvel: the recently-used files could not be stored: %s\n", e.what());
+  }
   return status;
 }

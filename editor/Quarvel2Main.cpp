@@ -324,14 +324,15 @@ void TFQuarvel2::FormCreate(const QStringList& arguments) {
   state_.JAMLoaded = false;
   SetModified(false);
   state_.ZoomFactor = 1;
+  // A registry that cannot be read or written is reported, and the editor starts all the same.
   if (shell_) {
-    shell_->dropMissingRecentFiles();
-    shell_->writeDocumentType();
+    runGuarded([this] { shell_->dropMissingRecentFiles(); });
+    runGuarded([this] { shell_->writeDocumentType(); });
   }
   state_.CurrentFileName = arguments.isEmpty() ? std::string() : toPath(arguments.front());
   // The options' defaults stand wherever the store holds no value.
   static_cast<EditorOptions&>(state_) = EditorOptions{};
-  if (shell_) shell_->readSettings(state_, state_.CurrentFileName);
+  if (shell_) runGuarded([this] { shell_->readSettings(state_, state_.CurrentFileName); });
   hintHandlerInstalled_ = true;
   for (QToolButton* b : {TBOpen, TBSave, TBNewTexture, TBDeleteTexture, TBImportTexture, TBExportTexture,
                          TBFixBlackTransparency, TBZoomIn, TBZoomOut, TBZoomReset, TBGrid})

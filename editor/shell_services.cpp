@@ -18,8 +18,13 @@ ShellServices::ShellServices(const RegistryOpener& openRegistry, std::string pro
 #ifdef _WIN32
   association_.onAssociationsChanged = notifyShellAssociationsChanged;
 #endif
-  // The list loads itself while the main window is built, before its creation step.
-  mru_.load(*registry_);
+  // The list loads itself while the main window is built, before its creation step. A list
+  // that cannot be read starts empty; the user hears why when the window shows.
+  try {
+    mru_.load(*registry_);
+  } catch (const std::exception& e) {
+    warnings_->push_back(std::string("The recently-used files could not be read: ") + e.what());
+  }
 }
 
 std::unique_ptr<ShellServices> ShellServices::forThisUser(const std::string& programPath) {

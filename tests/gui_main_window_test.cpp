@@ -2,6 +2,10 @@
 // tree and the picture, zoom, pointer coordinates, the wheel, the black fix and the default error
 // handler.
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -40,6 +44,19 @@ TEST_F(MainWindowTest, StartsWithoutDocument) {
     EXPECT_NE(w.findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
   EXPECT_EQ(w.Save1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
   EXPECT_EQ(w.ChangeCanvasHeight1->statusTip(), "Change the height of the canvas ");
+}
+
+TEST_F(MainWindowTest, HintsOfMenusAndButtonsShowInTheThirdPanel) {
+  TFQuarvel2& w = make();
+  // A highlighted menu item sends its hint to the menu bar, as a status tip; it lands in panel 2,
+  // not as a message.
+  ASSERT_TRUE(w.Open1->showStatusText(w.menuBar()));
+  EXPECT_EQ(w.statusText(2), "Open JAM");
+  QStatusTipEvent buttonTip(w.TBSave->statusTip());
+  QApplication::sendEvent(w.TBSave, &buttonTip);
+  EXPECT_EQ(w.statusText(2), "Save JAM file as ...");
+  EXPECT_EQ(w.TBSave->toolTip(), "Save JAM file as ...");
+  EXPECT_EQ(w.StatusBar->currentMessage(), "");
 }
 
 TEST_F(MainWindowTest, CommandLineFileOpensWhenFirstShown) {
