@@ -10,33 +10,13 @@
 
 #include <sys/stat.h>
 
+#include "jam_test_files.h"
 #include "platform/file_io.h"
 
 namespace quarvel::test {
 
-class TempFolder {
- public:
-  TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/quarvel-shell-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data())) std::abort();
-    path_ = buffer.data();
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+// The scratch folder of the document tests serves here too.
+using TempFolder = quarvel::testing::TempDir;
 
 inline std::string readText(const std::string& path) {
   const auto bytes = readWholeFile(path);
