@@ -505,8 +505,8 @@ void TFQuarvel2::JAMImage32MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int
   const int old = state_.SelectedTexture;
   const THWJAM& jam = *state_.CurrentJAM;
   if (jam.TextureCount <= 0) return;
-  const int cx = (x - static_cast<int>(JAMImage32->offsetHorz())) / state_.ZoomFactor;
-  const int cy = (y - static_cast<int>(JAMImage32->offsetVert())) / state_.ZoomFactor;
+  const QPoint c = canvasPoint(x, y);
+  const int cx = c.x(), cy = c.y();
   for (int i = 0; i < jam.TextureCount; ++i) {
     const THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(i)];
     const int left = h.left(), top = h.top();
@@ -526,10 +526,16 @@ void TFQuarvel2::JAMImage32MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int
   }
 }
 
+QPoint TFQuarvel2::canvasPoint(int x, int y) const {
+  // Truncating toward zero, as the offsets and the division do.
+  return {(x - static_cast<int>(JAMImage32->offsetHorz())) / state_.ZoomFactor,
+          (y - static_cast<int>(JAMImage32->offsetVert())) / state_.ZoomFactor};
+}
+
 void TFQuarvel2::JAMImage32MouseMove(Qt::KeyboardModifiers, int x, int y) {
-  const int zoom = state_.ZoomFactor > 0 ? state_.ZoomFactor : 1;
-  panels_[0]->setText(QStringLiteral("X: ") + QString::number((x - static_cast<int>(JAMImage32->offsetHorz())) / zoom));
-  panels_[1]->setText(QStringLiteral("Y: ") + QString::number((y - static_cast<int>(JAMImage32->offsetVert())) / zoom));
+  const QPoint c = canvasPoint(x, y);
+  panels_[0]->setText(QStringLiteral("X: ") + QString::number(c.x()));
+  panels_[1]->setText(QStringLiteral("Y: ") + QString::number(c.y()));
 }
 
 void TFQuarvel2::JAMImage32MouseLeave() {
@@ -537,26 +543,17 @@ void TFQuarvel2::JAMImage32MouseLeave() {
   panels_[1]->setText(QStringLiteral("Y: "));
 }
 
-void TFQuarvel2::TBZoomInClick() {
-  state_.ZoomFactor = std::min(state_.ZoomFactor + 1, 5);
+void TFQuarvel2::setZoom(int zoom) {
+  // The display image stays at canvas resolution; the view scales it, frames and IDs included.
+  state_.ZoomFactor = std::clamp(zoom, 1, 5);
   TBZoomIn->setEnabled(state_.ZoomFactor < 5);
   TBZoomOut->setEnabled(state_.ZoomFactor > 1);
   JAMImage32->setScale(state_.ZoomFactor);
 }
 
-void TFQuarvel2::TBZoomOutClick() {
-  state_.ZoomFactor = std::max(state_.ZoomFactor - 1, 1);
-  TBZoomIn->setEnabled(state_.ZoomFactor < 5);
-  TBZoomOut->setEnabled(state_.ZoomFactor > 1);
-  JAMImage32->setScale(state_.ZoomFactor);
-}
-
-void TFQuarvel2::TBZoomResetClick() {
-  state_.ZoomFactor = 1;
-  TBZoomIn->setEnabled(true);
-  TBZoomOut->setEnabled(false);
-  JAMImage32->setScale(1);
-}
+void TFQuarvel2::TBZoomInClick() { setZoom(state_.ZoomFactor + 1); }
+void TFQuarvel2::TBZoomOutClick() { setZoom(state_.ZoomFactor - 1); }
+void TFQuarvel2::TBZoomResetClick() { setZoom(1); }
 
 void TFQuarvel2::TBGridClick() {
   state_.ShowGrid = !state_.ShowGrid;

@@ -124,6 +124,9 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   // Asks about unsaved changes; true when the asking command may go on.
   bool askToSaveChanges();
   void clearView();
+  void setZoom(int zoom);
+  // A point of the view's client area as a canvas position.
+  QPoint canvasPoint(int x, int y) const;
   void rebuildRecentFilesMenu();
   OverlaySettings overlaySettings() const;
   QToolButton* addToolButton(const char* name, const char* icon, const char* hint);

@@ -10,15 +10,10 @@
 
 namespace quarvel {
 
-CanvasView::CanvasView(QWidget* parent) : QAbstractScrollArea(parent), background_(clAppWorkSpace) {
+CanvasView::CanvasView(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   setFrameShape(QFrame::NoFrame);
-}
-
-void CanvasView::setBitmap(const QImage& image) {
-  bitmap_ = image;
-  bitmapChanged();
 }
 
 void CanvasView::bitmapChanged() {
@@ -41,11 +36,6 @@ void CanvasView::scrollBy(int dx, int dy) {
   verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
 }
 
-void CanvasView::setBackgroundColorValue(std::uint32_t colorValue) {
-  background_ = colorValue;
-  viewport()->update();
-}
-
 void CanvasView::updateScrollBars() {
   const int width = static_cast<int>(std::lround(bitmap_.width() * scale_));
   const int height = static_cast<int>(std::lround(bitmap_.height() * scale_));
@@ -61,7 +51,8 @@ void CanvasView::updateScrollBars() {
 void CanvasView::paintEvent(QPaintEvent* event) {
   QPainter p(viewport());
   const QRect dirty = event->rect();
-  p.fillRect(dirty, QColor::fromRgb(colorToPixel(background_)));
+  // The area the picture does not cover shows the application workspace colour.
+  p.fillRect(dirty, QColor::fromRgb(colorToPixel(clAppWorkSpace)));
   if (bitmap_.isNull()) return;
   // Each canvas pixel becomes a scale x scale block: no smoothing.
   p.setRenderHint(QPainter::SmoothPixmapTransform, false);

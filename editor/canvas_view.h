@@ -15,7 +15,7 @@ class CanvasView : public QAbstractScrollArea {
 
   // The display bitmap (0xAARRGGBB pixels). Changing it repaints the view.
   QImage& bitmap() { return bitmap_; }
-  void setBitmap(const QImage& image);
+  // Call after changing the bitmap: the scroll range follows and the view repaints.
   void bitmapChanged();
 
   double scale() const { return scale_; }
@@ -27,9 +27,6 @@ class CanvasView : public QAbstractScrollArea {
 
   // Scrolls by screen pixels of the scaled picture, clamped to the scroll range.
   void scrollBy(int dx, int dy);
-
-  // The colour of the area the picture does not cover, as a colour value.
-  void setBackgroundColorValue(std::uint32_t colorValue);
 
  signals:
   void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
@@ -53,7 +50,6 @@ class CanvasView : public QAbstractScrollArea {
 
   QImage bitmap_;
   double scale_ = 1.0;
-  std::uint32_t background_;
 };
 
 }  // namespace quarvel

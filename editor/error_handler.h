@@ -8,8 +8,6 @@
 
 namespace quarvel {
 
-class ModalHost;
-
 // Where escaped errors go. The main window installs itself; without one the message goes
 // to stderr.
 void setUncaughtErrorSink(std::function<void(const QString& message)> sink);

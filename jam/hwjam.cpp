@@ -17,12 +17,8 @@ void store16(std::uint8_t* p, std::uint16_t v) {
   p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-// Pixel words of one row into a canvas row of either format.
-void wordsToRow(const std::uint16_t* words, std::uint8_t* row, PixelFormat format) {
-  if (format == PixelFormat::Rgb565) {
-    for (int x = 0; x < kCanvasWidth; ++x) store16(row + 2 * x, words[x]);
-    return;
-  }
+// Pixel words of one row into a 24-bit canvas row, as a load makes it.
+void wordsToRow(const std::uint16_t* words, std::uint8_t* row) {
   for (int x = 0; x < kCanvasWidth; ++x) {
     const std::uint16_t w = words[x];
     row[3 * x + 0] = static_cast<std::uint8_t>((w & 0x1F) << 3);         // blue
@@ -137,7 +133,7 @@ bool THWJAM::loadFrom(Source& src) {
   Canvas = std::make_unique<Bitmap>(kCanvasWidth, CanvasHeight, PixelFormat::Rgb24);
   const std::uint16_t* pixels = words.data() + static_cast<std::size_t>(TextureCount) * 16;
   for (int y = 0; y < CanvasHeight; ++y)
-    wordsToRow(pixels + static_cast<std::size_t>(y) * kCanvasWidth, Canvas->scanLine(y), PixelFormat::Rgb24);
+    wordsToRow(pixels + static_cast<std::size_t>(y) * kCanvasWidth, Canvas->scanLine(y));
   return true;
 }
 
