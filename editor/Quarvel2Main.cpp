@@ -30,6 +30,7 @@
 #include "editor/shell_services.h"
 #include "editor/system_colors.h"
 #include "editor/texture_tree.h"
+#include "jam/black_fix.h"
 #include "platform/file_io.h"
 
 namespace quarvel {
@@ -55,8 +56,6 @@ namespace {
 
 const QString kJamFilter = QStringLiteral("JAM files|*.JAM|All files|*.*");
 const QString kUnsavedChanges = QStringLiteral("This JAM has been changed. Do you want to save it now?");
-constexpr Color kBlack = 0x000000;
-constexpr Color kDarkGrey = 0x080808;
 
 // The default cursor comes back however the guarded block ends.
 class HourglassCursor {
@@ -577,27 +576,7 @@ void TFQuarvel2::wheelEvent(QWheelEvent* event) {
 
 void TFQuarvel2::Fixblacktransparency1Click(QObject*) {
   if (!state_.CurrentJAM || !state_.CurrentJAM->Canvas) return;
-  Bitmap& canvas = *state_.CurrentJAM->Canvas;
-  int fixed = 0;
-  if (canvas.pixelFormat() == PixelFormat::Rgb24) {
-    for (int y = 0; y < canvas.height(); ++y) {
-      std::uint8_t* row = canvas.scanLine(y);
-      for (int x = 0; x < canvas.width(); ++x) {
-        std::uint8_t* p = row + 3 * x;
-        if ((p[0] | p[1] | p[2]) == 0) {
-          p[0] = p[1] = p[2] = 0x08;
-          ++fixed;
-        }
-      }
-    }
-  } else {
-    for (int y = 0; y < canvas.height(); ++y)
-      for (int x = 0; x < canvas.width(); ++x)
-        if (canvas.pixel(x, y) == kBlack) {
-          canvas.setPixel(x, y, kDarkGrey);
-          ++fixed;
-        }
-  }
+  const auto fixed = fixBlackTransparency(*state_.CurrentJAM->Canvas).size();
   if (fixed == 0) return;
   SetModified(true);
   DrawOverlay(0);  // also copies the canvas into the view
