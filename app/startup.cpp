@@ -23,12 +23,16 @@ Quarvel2App::Quarvel2App(ModalHost& host, const QStringList& arguments, ShellSer
   FQuarvel2 = std::make_unique<TFQuarvel2>(state, host, arguments, shell);
   FQuarvel2About = std::make_unique<TFQuarvel2About>(FQuarvel2.get());
   FTextureProperties = std::make_unique<TFTextureProperties>(FQuarvel2.get());
-  FOptions = std::make_unique<TFOptions>(FQuarvel2.get());
+  FOptions = std::make_unique<TFOptions>(state, host, shell, FQuarvel2.get());
+  FQuarvel2->FQuarvel2About = FQuarvel2About.get();
+  FQuarvel2->FOptions = FOptions.get();
 }
 
 Quarvel2App::~Quarvel2App() {
   // The dialogs go first; the main window's destruction step then closes the document and
   // writes the settings.
+  FQuarvel2->FOptions = nullptr;
+  FQuarvel2->FQuarvel2About = nullptr;
   FOptions.reset();
   FTextureProperties.reset();
   FQuarvel2About.reset();

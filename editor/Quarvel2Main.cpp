@@ -21,6 +21,8 @@
 #include <QWheelEvent>
 
 #include "dialogs/HWJAMPreviewEx.h"
+#include "dialogs/Quarvel2About.h"
+#include "dialogs/Quarvel2Options.h"
 #include "dialogs/preview_content.h"
 #include "editor/application.h"
 #include "editor/canvas_view.h"
@@ -172,6 +174,8 @@ void TFQuarvel2::buildActions() {
   onTriggered(Open1, [this] { Open1Click(); });
   onTriggered(Save1, [this] { Save1Click(); });
   onTriggered(Exit1, [this] { Exit1Click(); });
+  onTriggered(Options1, [this] { Options1Click(); });
+  onTriggered(About1, [this] { About1Click(); });
   onTriggered(Fixblacktransparency1, [this] { Fixblacktransparency1Click(Fixblacktransparency1); });
 }
 
@@ -650,6 +654,17 @@ void TFQuarvel2::Exit1Click() {
   if (!askToSaveChanges()) return;
   terminated_ = true;
   emit terminateRequested();
+}
+
+void TFQuarvel2::Options1Click() {
+  if (!FOptions || host_.execDialog(*FOptions) != QDialog::Accepted) return;
+  // New grid colours and settings show at once.
+  DrawOverlay(state_.SelectedTexture);
+  TBGrid->setChecked(state_.ShowGrid);
+}
+
+void TFQuarvel2::About1Click() {
+  if (FQuarvel2About) host_.execDialog(*FQuarvel2About);
 }
 
 bool TFQuarvel2::FormCloseQuery() { return askToSaveChanges(); }

@@ -28,6 +28,8 @@ class ModalHost;
 class TextureTreeView;
 class THWJAMOpenPreviewDialogEx;
 class ShellServices;
+class TFOptions;
+class TFQuarvel2About;
 
 // The labels of the tree nodes and value prompts, by index.
 extern const char* const FieldLabels[8];
@@ -63,6 +65,10 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   QAction *Textureproperties1, *Addtexture1, *Deletetexture1, *Importtexture1, *Exporttexture1;
   QMenu* FileMenu;
 
+  // The modal dialogs, created after this window at start-up; none until then.
+  TFQuarvel2About* FQuarvel2About = nullptr;
+  TFOptions* FOptions = nullptr;
+
   Quarvel2Global& state() { return state_; }
   QString statusText(int panel) const;
   OverlayRenderer& overlay() { return overlay_; }
@@ -80,6 +86,8 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   // Returns true when the document was written.
   bool Save1Click();
   void Exit1Click();
+  void Options1Click();
+  void About1Click();
   bool FormCloseQuery();
   void FormShow();
   void dfsMRUMRUItemClick(const QString& fileName);
