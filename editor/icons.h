@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <vector>
 
 namespace quarvel {
@@ -15,5 +16,11 @@ QIcon toolbarIcon(const char* name);
 std::vector<QIcon> treeImages();
 
 QIcon appIcon();
+
+// The application icon as a 64 x 64 picture of 24 bits per pixel on a magenta (0xFF00FF)
+// background, the colour that stands for transparent. Edge pixels are either the icon's own
+// colour or magenta, never a blend of both.
+QImage applicationPicture();
+constexpr QRgb kPictureTransparent = 0xFFFF00FF;
 
 }  // namespace quarvel
