@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
   }
   QuarvelApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quarvel"));
+  // Lets the desktop match the window to the installed entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(QUARVEL_APP_ID));
   setApplicationTitle(QStringLiteral("Quarvel"));
 
   WidgetModalHost host;

@@ -7,6 +7,7 @@
 #                               60-second fuzzing run
 #   scripts/dev.sh setup        only install what is missing
 #   scripts/dev.sh build        setup and build
+#   scripts/dev.sh package      setup, build, and make the Debian package in the build folder
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,6 +22,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core xvfb xauth
+  desktop-file-utils appstream libxml2-utils shared-mime-info groff-base dpkg-dev file
 )
 
 say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
@@ -82,6 +84,11 @@ run_tests() {
   say "All tests passed"
 }
 
+package() {
+  say "Making the Debian package"
+  (cd "$build_dir" && cpack -G DEB)
+}
+
 run_editor() {
   local file=${1:-$root/examples/sample.jam}
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
@@ -101,6 +108,7 @@ case "${1:-}" in
   build) setup; build ;;
   run) setup; build; shift; run_editor "$@" ;;
   test) setup; build; run_tests ;;
+  package) setup; build; package ;;
   *)
     sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
     exit 2

@@ -141,7 +141,7 @@ std::string DesktopIntegration::mimePackagePath() const {
 
 std::string DesktopIntegration::desktopEntryPath() const { return dataHome_ + "/applications/" + kDesktopFile; }
 
-std::string DesktopIntegration::mimePackageText() const {
+std::string DesktopIntegration::mimePackageText() {
   // A file is a JAM file by its name or by its first four bytes, 7F 96 98 00.
   return std::string(
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -49,7 +49,8 @@ class DesktopIntegration {
 
   std::string mimePackagePath() const;  // <dataHome>/mime/packages/quarvel-jam.xml
   std::string desktopEntryPath() const;  // <dataHome>/applications/quarvel-jam.desktop
-  std::string mimePackageText() const;
+  // The same text for every program path: installation writes it too.
+  static std::string mimePackageText();
   std::string desktopEntryText() const;
 
  private:
