@@ -66,6 +66,9 @@ std::string metainfo() {
          "    <category>Graphics</category>\n"
          "  </categories>\n"
          "  <content_rating type=\"oars-1.1\"/>\n"
+         "  <releases>\n"
+         "    <release version=\"" QUARVEL_VERSION "\" date=\"" QUARVEL_RELEASE_DATE "\"/>\n"
+         "  </releases>\n"
          "</component>\n";
 }
 
