@@ -72,4 +72,43 @@ void Bitmap::fill(Color color) {
   for (int y = 1; y < height_; ++y) std::memcpy(scanLine(y), first, bytesPerLine());
 }
 
+void copyRect(const Bitmap& src, int srcLeft, int srcTop, int width, int height, Bitmap& dst, int dstLeft,
+              int dstTop) {
+  // Work in 64 bits so far-off positions cannot overflow, then shrink the rectangle until both
+  // its source and its destination lie inside their pictures.
+  std::int64_t sx = srcLeft, sy = srcTop, dx = dstLeft, dy = dstTop, w = width, h = height;
+  auto clip = [&](std::int64_t& a, std::int64_t& b, std::int64_t& extent, std::int64_t limitA, std::int64_t limitB) {
+    const std::int64_t skip = std::max({std::int64_t{0}, -a, -b});
+    a += skip;
+    b += skip;
+    extent = std::min({extent - skip, limitA - a, limitB - b});
+  };
+  clip(sx, dx, w, src.width(), dst.width());
+  clip(sy, dy, h, src.height(), dst.height());
+  if (w <= 0 || h <= 0) return;
+
+  const int cols = static_cast<int>(w);
+  for (std::int64_t row = 0; row < h; ++row) {
+    const std::uint8_t* in = src.scanLine(static_cast<int>(sy + row)) + sx * bytesPerPixel(src.pixelFormat());
+    std::uint8_t* out = dst.scanLine(static_cast<int>(dy + row)) + dx * bytesPerPixel(dst.pixelFormat());
+    if (src.pixelFormat() == dst.pixelFormat()) {
+      std::memcpy(out, in, static_cast<std::size_t>(cols) * bytesPerPixel(src.pixelFormat()));
+    } else if (src.pixelFormat() == PixelFormat::Rgb565) {
+      for (int x = 0; x < cols; ++x) {
+        const Color c = Word565ToColor(static_cast<std::uint16_t>(in[2 * x] | (in[2 * x + 1] << 8)));
+        out[3 * x] = static_cast<std::uint8_t>(c >> 16);
+        out[3 * x + 1] = static_cast<std::uint8_t>(c >> 8);
+        out[3 * x + 2] = static_cast<std::uint8_t>(c);
+      }
+    } else {
+      for (int x = 0; x < cols; ++x) {
+        const std::uint32_t b = in[3 * x], g = in[3 * x + 1], r = in[3 * x + 2];
+        const auto word = static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+        out[2 * x] = static_cast<std::uint8_t>(word);
+        out[2 * x + 1] = static_cast<std::uint8_t>(word >> 8);
+      }
+    }
+  }
+}
+
 }  // namespace quarvel

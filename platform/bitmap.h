@@ -55,6 +55,13 @@ class Bitmap {
   std::vector<std::uint8_t> data_;
 };
 
+// Copies the width x height rectangle of src at (srcLeft, srcTop) to dst at (dstLeft, dstTop),
+// pixel for pixel, converting the colours to dst's pixel format. The copy is clipped to both
+// pictures: pixels that would land outside dst are dropped, and destination pixels whose source
+// lies outside src keep what they held.
+void copyRect(const Bitmap& src, int srcLeft, int srcTop, int width, int height, Bitmap& dst, int dstLeft,
+              int dstTop);
+
 // 5-6-5 pixel words and colour values; the two are exact inverses on pixel words.
 constexpr std::uint16_t ColorTo565(Color c) {
   const std::uint32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;

@@ -1,16 +1,18 @@
-// make-samples: writes the bundled example sheet and the fuzzing seed corpus.
+// make-samples: writes the bundled example sheet and the fuzzing seed corpora.
 //   make-samples example OUT.jam
-//   make-samples seeds DIR
+//   make-samples seeds DIR        seeds of the JAM loader
+//   make-samples bmp-seeds DIR    seeds of the bitmap reader
 #include <cstdio>
 #include <string>
 
 #include "platform/file_io.h"
+#include "tools/sample_bitmaps.h"
 #include "tools/sample_documents.h"
 
 int main(int argc, char** argv) {
   using namespace quarvel;
   if (argc != 3) {
-    std::fprintf(stderr, "Usage: make-samples example OUT.jam | make-samples seeds DIR\n");
+    std::fprintf(stderr, "Usage: make-samples example OUT.jam | make-samples seeds DIR | make-samples bmp-seeds DIR\n");
     return 2;
   }
   const std::string what = argv[1], where = argv[2];
@@ -24,6 +26,10 @@ int main(int argc, char** argv) {
     }
     if (what == "seeds") {
       for (const auto& [name, bytes] : samples::fuzzSeeds()) writeFileAtomically(where + "/" + name + ".jam", bytes);
+      return 0;
+    }
+    if (what == "bmp-seeds") {
+      for (const auto& [name, bytes] : samples::bmpFuzzSeeds()) writeFileAtomically(where + "/" + name + ".bmp", bytes);
       return 0;
     }
   } catch (const std::exception& e) {

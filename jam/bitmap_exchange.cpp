@@ -1,0 +1,66 @@
+#include "jam/bitmap_exchange.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/bitmap_file.h"
+
+namespace quarvel {
+
+namespace {
+
+std::string dimensionMessage(int width, int height) {
+  return "Error: The bitmap must have the same dimensions as the original image (Width: " + std::to_string(width) +
+         "; Height: " + std::to_string(height) + ")!";
+}
+
+}  // namespace
+
+void exportCanvas(const THWJAM& jam, const std::string& path) { saveBitmapFile(path, *jam.Canvas); }
+
+Bitmap loadCanvasImport(const THWJAM& jam, const std::string& path) {
+  LoadedBitmap loaded = loadBitmapFile(path);
+  if (loaded.info.format == FilePixelFormat::Other)
+    throw ImportRefused("Error: Hardware-Graphics must be in 16- or 24-Bit-Format");
+  if (loaded.info.width != kCanvasWidth || loaded.info.height != jam.CanvasHeight)
+    throw ImportRefused(dimensionMessage(kCanvasWidth, jam.CanvasHeight));
+  return std::move(loaded.bitmap);
+}
+
+Bitmap replaceCanvas(THWJAM& jam, Bitmap canvas) { return std::exchange(*jam.Canvas, std::move(canvas)); }
+
+Bitmap textureBitmap(const Bitmap& canvas, const THWJAM_HEADER& texture) {
+  Bitmap out(texture.Width, texture.Height, PixelFormat::Rgb24);
+  copyRect(canvas, texture.left(), texture.top(), texture.Width, texture.Height, out, 0, 0);
+  return out;
+}
+
+void exportTexture(const THWJAM& jam, const THWJAM_HEADER& texture, const std::string& path) {
+  saveBitmapFile(path, textureBitmap(*jam.Canvas, texture));
+}
+
+CanvasPatch loadTextureImport(const THWJAM& jam, const THWJAM_HEADER& texture, const std::string& path) {
+  const LoadedBitmap loaded = loadBitmapFile(path);
+  if (loaded.info.width != texture.Width || loaded.info.height != texture.Height)
+    throw ImportRefused(dimensionMessage(texture.Width, texture.Height));
+
+  // Only the part of the rectangle on the canvas; the rest would be dropped anyway.
+  const Bitmap& canvas = *jam.Canvas;
+  const int left = std::clamp(texture.left(), 0, canvas.width());
+  const int top = std::clamp(texture.top(), 0, canvas.height());
+  const int right = std::clamp(texture.left() + texture.Width, left, canvas.width());
+  const int bottom = std::clamp(texture.top() + texture.Height, top, canvas.height());
+  CanvasPatch patch{left, top, Bitmap(right - left, bottom - top, canvas.pixelFormat())};
+  copyRect(loaded.bitmap, left - texture.left(), top - texture.top(), right - left, bottom - top, patch.pixels, 0, 0);
+  return patch;
+}
+
+CanvasPatch applyPatch(Bitmap& canvas, const CanvasPatch& patch) {
+  const int w = patch.pixels.width(), h = patch.pixels.height();
+  CanvasPatch before{patch.left, patch.top, Bitmap(w, h, canvas.pixelFormat())};
+  copyRect(canvas, patch.left, patch.top, w, h, before.pixels, 0, 0);
+  copyRect(patch.pixels, 0, 0, w, h, canvas, patch.left, patch.top);
+  return before;
+}
+
+}  // namespace quarvel

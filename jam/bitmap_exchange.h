@@ -1,0 +1,59 @@
+// The canvas and single textures moved between a document and picture files: everything the
+// four bitmap commands do apart from their dialogs and redrawing, shared by the editor and
+// quarvel-cli. Imports hand back the new pixels without touching the document, so a command can
+// keep what they replace for undoing.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "jam/hwjam.h"
+#include "platform/bitmap.h"
+
+namespace quarvel {
+
+// An import the document cannot take; what() is the text of the error box.
+class ImportRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Pixels for the rectangle of a canvas whose top-left corner is (left, top).
+struct CanvasPatch {
+  int left = 0;
+  int top = 0;
+  Bitmap pixels;
+
+  bool operator==(const CanvasPatch&) const = default;
+};
+
+// Writes the canvas to a bitmap file in the canvas's own pixel format. Throws FileError or
+// BitmapFileError.
+void exportCanvas(const THWJAM& jam, const std::string& path);
+
+// Reads a bitmap file for the whole canvas. Throws ImportRefused when the file is neither 24-bit
+// nor 5-6-5 (tested first) or its size is not 256 x CanvasHeight; FileError or BitmapFileError
+// when it cannot be read. The result keeps the file's pixel format.
+Bitmap loadCanvasImport(const THWJAM& jam, const std::string& path);
+
+// Makes canvas the document's canvas and returns the one it replaces.
+Bitmap replaceCanvas(THWJAM& jam, Bitmap canvas);
+
+// The texture's rectangle of the canvas as a 24-bit bitmap of the texture's size; where the
+// rectangle reaches past the canvas the pixels are black.
+Bitmap textureBitmap(const Bitmap& canvas, const THWJAM_HEADER& texture);
+
+// Writes textureBitmap to a 24-bit bitmap file. Throws FileError or BitmapFileError.
+void exportTexture(const THWJAM& jam, const THWJAM_HEADER& texture, const std::string& path);
+
+// Reads a bitmap file of any pixel format for the texture's rectangle. Throws ImportRefused when
+// its size is not the texture's; FileError or BitmapFileError when it cannot be read. The
+// result is the part of the rectangle that lies on the canvas, in the canvas's pixel format
+// (empty when none does).
+CanvasPatch loadTextureImport(const THWJAM& jam, const THWJAM_HEADER& texture, const std::string& path);
+
+// Puts the patch's pixels onto the canvas and returns the pixels they replaced, as a patch of
+// the same place; applying that one restores the canvas.
+CanvasPatch applyPatch(Bitmap& canvas, const CanvasPatch& patch);
+
+}  // namespace quarvel

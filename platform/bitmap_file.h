@@ -1,0 +1,59 @@
+// Picture files: loading one into a Bitmap with what the file says about itself, and saving a
+// Bitmap in its own pixel format. The entry points here are the same whatever the file's kind;
+// the kind-specific codecs (platform/bmp_codec.h) sit behind them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+#include "platform/bitmap.h"
+
+namespace quarvel {
+
+// How a file stores its pixels, as far as the editor tells them apart: 24 bits per pixel,
+// 16 bits with the green mask 0x07E0 (5-6-5), or anything else (5-5-5, 32 bits, palettes).
+enum class FilePixelFormat { Rgb24, Rgb565, Other };
+
+// "24-bit", "16-bit 5-6-5" or "other".
+const char* pixelFormatName(FilePixelFormat format);
+
+struct BitmapFileInfo {
+  int width = 0;
+  int height = 0;
+  FilePixelFormat format = FilePixelFormat::Other;
+  int bitsPerPixel = 0;
+  std::string encoding;  // how the file stores its pixels, for people: "8-bit palette, RLE8"
+};
+
+// The picture of a file: Rgb565 pixels for a 5-6-5 file, Rgb24 for every other kind (whose
+// original kind info.format keeps).
+struct LoadedBitmap {
+  Bitmap bitmap;
+  BitmapFileInfo info;
+};
+
+// A file that is not a picture this program can read; what() is the text shown to the user.
+class BitmapFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The most pixels a picture file may hold. A file that claims more is refused before anything
+// is allocated: 8192 x 8192, 192 MiB as 24-bit pixels.
+constexpr std::size_t kMaxBitmapPixels = std::size_t{1} << 26;
+
+// True when the first bytes of a file are those of a picture file this program reads.
+bool hasBitmapFileSignature(std::span<const std::uint8_t> head);
+
+// Reads a picture file. Throws FileError when the file cannot be opened or read, and
+// BitmapFileError (naming the file) when its content is not a readable picture.
+LoadedBitmap loadBitmapFile(const std::string& path, std::size_t maxPixels = kMaxBitmapPixels);
+
+// Writes the bitmap as a Windows bitmap in its own pixel format. The file is replaced only once
+// the new one is complete (platform/file_io.h); throws FileError or BitmapFileError.
+void saveBitmapFile(const std::string& path, const Bitmap& bitmap);
+
+}  // namespace quarvel

@@ -1,0 +1,231 @@
+// The canvas and single textures moved between a document and bitmap files: round trips that
+// keep every pixel word, the refusals with their exact texts, and patches that undo themselves.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "jam/bitmap_exchange.h"
+#include "jam_test_files.h"
+#include "platform/bitmap_file.h"
+#include "platform/bmp_codec.h"
+#include "platform/file_io.h"
+#include "tools/sample_bitmaps.h"
+#include "tools/sample_documents.h"
+
+namespace quarvel {
+namespace {
+
+using samples::BmpFile;
+using testing::Bytes;
+
+const std::string kFormatMessage = "Error: Hardware-Graphics must be in 16- or 24-Bit-Format";
+
+// Every canvas pixel as its file word, row by row.
+std::vector<std::uint16_t> canvasWords(const THWJAM& jam) {
+  std::vector<std::uint16_t> words;
+  for (int y = 0; y < jam.Canvas->height(); ++y)
+    for (int x = 0; x < jam.Canvas->width(); ++x) words.push_back(ColorTo565(jam.Canvas->pixel(x, y)));
+  return words;
+}
+
+// A 256-wide bitmap file of the given kind and height: 24-bit, 5-6-5, 5-5-5, 32-bit or 8-bit.
+Bytes canvasFile(const std::string& kind, int height) {
+  BmpFile f;
+  f.width = 256;
+  f.height = height;
+  if (kind == "24-bit") return encodeBmp(Bitmap(256, height, PixelFormat::Rgb24));
+  if (kind == "5-6-5") return encodeBmp(Bitmap(256, height, PixelFormat::Rgb565));
+  if (kind == "5-5-5") f.bitCount = 16;
+  if (kind == "32-bit") f.bitCount = 32;
+  if (kind == "palette") {
+    f.bitCount = 8;
+    f.palette = {0x123456};
+  }
+  f.pixelData = Bytes(static_cast<std::size_t>(256 * f.bitCount / 8 * height), 0);
+  return samples::bmpBytes(f);
+}
+
+class BitmapExchangeTest : public ::testing::Test {
+ protected:
+  BitmapExchangeTest() { samples::makeExample(jam); }
+
+  std::string write(const std::string& name, const Bytes& bytes) {
+    testing::writeBytes(dir / name, bytes);
+    return dir / name;
+  }
+
+  template <class F>
+  std::string refusal(F&& f) {
+    try {
+      f();
+    } catch (const ImportRefused& e) {
+      return e.what();
+    }
+    return "(accepted)";
+  }
+
+  testing::TempDir dir;
+  samples::CollectingReporter reporter;
+  THWJAM jam{reporter};
+};
+
+TEST_F(BitmapExchangeTest, CanvasExportThenImportKeepsEveryPixelWord) {
+  const Bytes before = jam.encodeFile();
+  const std::string file = dir / "cars.bmp";
+  exportCanvas(jam, file);
+  EXPECT_EQ(loadBitmapFile(file).info.format, FilePixelFormat::Rgb24);
+
+  Bitmap old = replaceCanvas(jam, loadCanvasImport(jam, file));
+  EXPECT_EQ(old, *jam.Canvas);
+  EXPECT_EQ(jam.encodeFile(), before);
+}
+
+TEST_F(BitmapExchangeTest, FiveSixFiveImportGivesExactlyTheBitmapsWordsAndIsExportedAsSuch) {
+  // Every word there is, in a canvas of 256 rows.
+  samples::makeEmpty(jam, 0, 256);
+  Bitmap words(256, 256, PixelFormat::Rgb565);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      words.scanLine(y)[2 * x] = static_cast<std::uint8_t>(x);
+      words.scanLine(y)[2 * x + 1] = static_cast<std::uint8_t>(y);
+    }
+  const std::string file = write("words.bmp", encodeBmp(words));
+
+  replaceCanvas(jam, loadCanvasImport(jam, file));
+  EXPECT_EQ(jam.Canvas->pixelFormat(), PixelFormat::Rgb565);
+  THWJAM saved(reporter);
+  ASSERT_TRUE(saved.LoadFromBytes(jam.encodeFile()));
+  const std::vector<std::uint16_t> got = canvasWords(saved);
+  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], i) << "pixel " << i;
+
+  const std::string again = dir / "again.bmp";
+  exportCanvas(jam, again);
+  EXPECT_EQ(testing::readBytes(again), testing::readBytes(file));
+}
+
+TEST_F(BitmapExchangeTest, CanvasImportTestsTheFormatBeforeTheSize) {
+  const int h = jam.CanvasHeight;
+  const std::string sizeMessage =
+      "Error: The bitmap must have the same dimensions as the original image (Width: 256; Height: 128)!";
+  const struct {
+    const char* kind;
+    int height;
+    std::string message;
+  } cases[] = {
+      {"5-5-5", h, kFormatMessage},     {"32-bit", h, kFormatMessage},  {"palette", h, kFormatMessage},
+      {"palette", h + 1, kFormatMessage}, {"24-bit", h + 1, sizeMessage}, {"5-6-5", h - 1, sizeMessage},
+      {"24-bit", h, "(accepted)"},      {"5-6-5", h, "(accepted)"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = write("canvas.bmp", canvasFile(c.kind, c.height));
+    EXPECT_EQ(refusal([&] { loadCanvasImport(jam, file); }), c.message) << c.kind << " " << c.height;
+  }
+  // A width other than 256 is the size message too.
+  const std::string narrow = write("narrow.bmp", encodeBmp(Bitmap(255, h, PixelFormat::Rgb24)));
+  EXPECT_EQ(refusal([&] { loadCanvasImport(jam, narrow); }), sizeMessage);
+}
+
+TEST_F(BitmapExchangeTest, TextureExportAndImportRoundTrip) {
+  const THWJAM_HEADER& logo = jam.Headers[4];  // 32 x 16 at (8, 65)
+  const Bytes before = jam.encodeFile();
+  const std::string file = dir / "5_32x16.bmp";
+  exportTexture(jam, logo, file);
+  const LoadedBitmap exported = loadBitmapFile(file);
+  EXPECT_EQ(exported.info.format, FilePixelFormat::Rgb24);
+  ASSERT_EQ(exported.bitmap.width(), 32);
+  ASSERT_EQ(exported.bitmap.height(), 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) ASSERT_EQ(exported.bitmap.pixel(x, y), jam.Canvas->pixel(8 + x, 65 + y));
+
+  const CanvasPatch patch = loadTextureImport(jam, logo, file);
+  EXPECT_EQ(patch.left, 8);
+  EXPECT_EQ(patch.top, 65);
+  applyPatch(*jam.Canvas, patch);
+  EXPECT_EQ(jam.encodeFile(), before);
+}
+
+TEST_F(BitmapExchangeTest, TextureImportTakesAnyFormatConvertsAndCanBeUndone) {
+  // A 4 x 2 palette bitmap onto a 4 x 2 texture at (250, 3), on a 24-bit and a 5-6-5 canvas.
+  BmpFile f;
+  f.width = 4;
+  f.height = 2;
+  f.bitCount = 4;
+  f.palette = {0x0000FF, 0x00FF00, 0xFF0000, 0x123456};
+  f.pixelData = {0x01, 0x23, 0, 0, 0x32, 0x10, 0, 0};  // bottom row first
+  const std::string file = write("small.bmp", samples::bmpBytes(f));
+  THWJAM_HEADER t;
+  t.Offset = THWJAM_HEADER::offsetOf(250, 3);
+  t.Width = 4;
+  t.Height = 2;
+  const Color top[4] = {0x123456, 0xFF0000, 0x00FF00, 0x0000FF}, bottom[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0x123456};
+
+  for (PixelFormat format : {PixelFormat::Rgb24, PixelFormat::Rgb565}) {
+    SCOPED_TRACE(format == PixelFormat::Rgb565 ? "5-6-5 canvas" : "24-bit canvas");
+    samples::makeExample(jam);
+    jam.Canvas->setPixelFormat(format);
+    const Bitmap before = *jam.Canvas;
+
+    const CanvasPatch patch = loadTextureImport(jam, t, file);
+    EXPECT_EQ(patch.pixels.pixelFormat(), format);
+    const CanvasPatch undo = applyPatch(*jam.Canvas, patch);
+    for (int x = 0; x < 4; ++x) {
+      const auto inCanvas = [&](Color c) { return format == PixelFormat::Rgb565 ? Word565ToColor(ColorTo565(c)) : c; };
+      EXPECT_EQ(jam.Canvas->pixel(250 + x, 3), inCanvas(top[x]));
+      EXPECT_EQ(jam.Canvas->pixel(250 + x, 4), inCanvas(bottom[x]));
+    }
+    EXPECT_EQ(jam.Canvas->pixel(249, 3), before.pixel(249, 3));
+    EXPECT_EQ(jam.Canvas->pixel(250, 5), before.pixel(250, 5));
+
+    EXPECT_EQ(applyPatch(*jam.Canvas, undo), patch);  // undoing hands back the redo
+    EXPECT_EQ(*jam.Canvas, before);
+  }
+
+  t.Width = 5;
+  EXPECT_EQ(refusal([&] { loadTextureImport(jam, t, file); }),
+            "Error: The bitmap must have the same dimensions as the original image (Width: 5; Height: 2)!");
+}
+
+TEST_F(BitmapExchangeTest, TextureReachingPastTheCanvas) {
+  // 16 x 8 at (248, 124) on a 256 x 128 canvas: an 8 x 4 part lies on it. The export is black
+  // outside that part; the import changes only that part.
+  THWJAM_HEADER t;
+  t.Offset = THWJAM_HEADER::offsetOf(248, 124);
+  t.Width = 16;
+  t.Height = 8;
+  const Bitmap exported = textureBitmap(*jam.Canvas, t);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(exported.pixel(x, y), x < 8 && y < 4 ? jam.Canvas->pixel(248 + x, 124 + y) : 0u) << x << "," << y;
+
+  Bitmap white(16, 8, PixelFormat::Rgb24);
+  white.fill(0xFFFFFF);
+  const std::string file = write("white.bmp", encodeBmp(white));
+  const CanvasPatch patch = loadTextureImport(jam, t, file);
+  EXPECT_EQ(patch.left, 248);
+  EXPECT_EQ(patch.top, 124);
+  EXPECT_EQ(patch.pixels.width(), 8);
+  EXPECT_EQ(patch.pixels.height(), 4);
+
+  // Wholly off the canvas (below it, or above it through a negative offset): nothing to put.
+  for (std::int32_t offset : {THWJAM_HEADER::offsetOf(0, 200), std::int32_t{-512 * 20}}) {
+    t.Offset = offset;
+    const Bitmap before = *jam.Canvas;
+    const CanvasPatch none = loadTextureImport(jam, t, file);
+    EXPECT_EQ(none.pixels.width() * none.pixels.height(), 0);
+    applyPatch(*jam.Canvas, none);
+    EXPECT_EQ(*jam.Canvas, before);
+    EXPECT_EQ(textureBitmap(*jam.Canvas, t), Bitmap(16, 8, PixelFormat::Rgb24));  // all black
+  }
+}
+
+TEST_F(BitmapExchangeTest, UnreadableFilesAreNotRefusalsButErrors) {
+  // The commands show a refusal in their own box; anything else reaches the default handler.
+  const std::string bad = write("bad.bmp", Bytes{'B', 'M', 0});
+  EXPECT_THROW(loadCanvasImport(jam, bad), BitmapFileError);
+  EXPECT_THROW(loadTextureImport(jam, jam.Headers[0], bad), BitmapFileError);
+  EXPECT_THROW(loadCanvasImport(jam, dir / "missing.bmp"), FileError);
+}
+
+}  // namespace
+}  // namespace quarvel
