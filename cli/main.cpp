@@ -1,8 +1,8 @@
 // quarvel-cli: the command-line companion of the editor, on the same document code.
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
-#include <span>
 #include <utility>
 #include <string>
 #include <vector>
@@ -26,8 +26,8 @@ const char* const kUsage =
     "\n"
     "Commands:\n"
     "  info FILE [--json]                     for a JAM file: the texture count, the canvas\n"
-    "                                         height and every texture; for a bitmap: its\n"
-    "                                         width, height and pixel format\n"
+    "                                         height and every texture; for a bitmap (.bmp):\n"
+    "                                         its width, height and pixel format\n"
     "  resave IN OUT                          load IN and write it to OUT as the editor saves it\n"
     "  export-canvas JAM BMP                  write the canvas to a bitmap file\n"
     "  import-canvas JAM BMP OUT              replace the canvas by a 24-bit or 16-bit 5-6-5\n"
@@ -102,16 +102,15 @@ void printInfo(const THWJAM& jam, bool json) {
   }
 }
 
-// True when the file begins as a bitmap file does; anything else is taken for a JAM file,
-// whose loader says what is wrong with it.
+// Bitmap files go by their extension, as in the editor's preview; anything else is taken for a
+// JAM file, whose loader says what is wrong with it.
 bool isBitmapFile(const std::string& path) {
-  try {
-    quarvel::InputFile in(path);
-    std::uint8_t head[2] = {0, 0};
-    return quarvel::hasBitmapFileSignature(std::span(head, in.read(head, sizeof head)));
-  } catch (const quarvel::FileError&) {
-    return false;
-  }
+  const std::string name = quarvel::fileNamePart(path);
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = name.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".bmp";
 }
 
 // Runs one step that may throw (reading or writing a bitmap, refusing an import); its message

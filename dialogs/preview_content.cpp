@@ -1,7 +1,6 @@
 #include "dialogs/preview_content.h"
 
 #include <QFile>
-#include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -9,6 +8,7 @@
 #include "dialogs/HWJAMPreviewEx.h"
 #include "editor/bitmap_image.h"
 #include "jam/hwjam.h"
+#include "platform/bitmap_file.h"
 
 namespace quarvel {
 
@@ -30,17 +30,14 @@ bool previewJam(THWJAMOpenPreviewDialogEx& sender, ErrorReporter& reporter) {
 }
 
 bool previewBitmap(THWJAMOpenPreviewDialogEx& sender) {
-  // A file that is no readable Windows bitmap simply gets no preview.
+  // A file that is no readable bitmap simply gets no preview.
   try {
-    QImageReader reader(sender.FileName, "bmp");
-    reader.setAutoDetectImageFormat(false);
-    const QImage bitmap = reader.read();
-    if (bitmap.isNull()) return false;
-    sender.setPreviewPicture(bitmap);
+    const LoadedBitmap loaded = loadBitmapFile(QFile::encodeName(sender.FileName).toStdString());
+    sender.setPreviewPicture(toQImage(loaded.bitmap));
     sender.InfoPanel->setText(QStringLiteral("Bitmap file"));
     sender.InfoMemo->clear();
-    sender.InfoMemo->appendPlainText(QStringLiteral("Width  : ") + QString::number(bitmap.width()));
-    sender.InfoMemo->appendPlainText(QStringLiteral("Height : ") + QString::number(bitmap.height()));
+    sender.InfoMemo->appendPlainText(QStringLiteral("Width  : ") + QString::number(loaded.info.width));
+    sender.InfoMemo->appendPlainText(QStringLiteral("Height : ") + QString::number(loaded.info.height));
     return true;
   } catch (...) {
     return false;

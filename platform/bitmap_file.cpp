@@ -39,8 +39,6 @@ const char* pixelFormatName(FilePixelFormat format) {
   return "other";
 }
 
-bool hasBitmapFileSignature(std::span<const std::uint8_t> head) { return hasBmpSignature(head); }
-
 LoadedBitmap loadBitmapFile(const std::string& path, std::size_t maxPixels) {
   const std::vector<std::uint8_t> bytes = readAtMost(path, maxPixels * 4 + kHeaderAllowance);
   try {

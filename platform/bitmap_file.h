@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -44,9 +43,6 @@ class BitmapFileError : public std::runtime_error {
 // The most pixels a picture file may hold. A file that claims more is refused before anything
 // is allocated: 8192 x 8192, 192 MiB as 24-bit pixels.
 constexpr std::size_t kMaxBitmapPixels = std::size_t{1} << 26;
-
-// True when the first bytes of a file are those of a picture file this program reads.
-bool hasBitmapFileSignature(std::span<const std::uint8_t> head);
 
 // Reads a picture file. Throws FileError when the file cannot be opened or read, and
 // BitmapFileError (naming the file) when its content is not a readable picture.

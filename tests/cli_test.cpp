@@ -12,6 +12,9 @@
 
 #include "jam/hwjam.h"
 #include "jam_test_files.h"
+#include "platform/bitmap_file.h"
+#include "platform/bmp_codec.h"
+#include "tools/sample_bitmaps.h"
 #include "tools/sample_documents.h"
 
 namespace quarvel {
@@ -179,6 +182,12 @@ TEST_F(CliTest, BadArgumentsExitWithTwo) {
       {"info", "--bogus", file},
       {"resave", file},
       {"resave", file, file, file},
+      {"export-canvas", file},
+      {"import-canvas", file, "x.bmp"},
+      {"export-texture", file, "0"},
+      {"import-texture", file, "0", "x.bmp"},
+      {"fix-black", file},
+      {"fix-black", file, file, file},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
@@ -189,11 +198,141 @@ TEST_F(CliTest, BadArgumentsExitWithTwo) {
   }
 }
 
+TEST_F(CliTest, BitmapCommandsRoundTripTheCanvasAndTextures) {
+  const std::string jam = save("example.jam", samples::makeExample);
+  const Bytes original = testing::readBytes(jam);
+  const std::string canvas = dir / "cars.bmp", texture = dir / "5_32x16.bmp";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } steps[] = {
+      {{"export-canvas", jam, canvas}, ""},
+      {{"info", canvas}, "Width: 256\nHeight: 128\nPixel format: 24-bit\n"},
+      {{"import-canvas", jam, canvas, dir / "canvas.jam"}, ""},
+      {{"export-texture", jam, "4", texture}, ""},
+      {{"info", "--json", texture},
+       "{\"width\":32,\"height\":16,\"pixelFormat\":\"24-bit\",\"bitsPerPixel\":24,\"encoding\":\"24-bit\"}\n"},
+      {{"import-texture", jam, "4", texture, dir / "texture.jam"}, ""},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.args[0]);
+    const CliRun run = cli(step.args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, step.out);
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_EQ(testing::readBytes(dir / "canvas.jam"), original);
+  EXPECT_EQ(testing::readBytes(dir / "texture.jam"), original);
+}
+
+TEST_F(CliTest, InfoTellsABitmapsPixelFormat) {
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::string text, json;
+  } cases[] = {
+      {"565.bmp", encodeBmp(Bitmap(256, 768, PixelFormat::Rgb565)),
+       "Width: 256\nHeight: 768\nPixel format: 16-bit 5-6-5\n",
+       "{\"width\":256,\"height\":768,\"pixelFormat\":\"16-bit 5-6-5\",\"bitsPerPixel\":16,\"encoding\":\"16-bit 5-6-5\"}\n"},
+      {"rle.bmp", samples::bmpVariants()[6].bytes, "Width: 13\nHeight: 6\nPixel format: other (8-bit palette, RLE8)\n",
+       "{\"width\":13,\"height\":6,\"pixelFormat\":\"other\",\"bitsPerPixel\":8,\"encoding\":\"8-bit palette, RLE8\"}\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = write(c.name, c.bytes);
+    const CliRun text = cli({"info", path}), json = cli({"info", path, "--json"});
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.out, c.text);
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_EQ(json.out, c.json);
+  }
+}
+
+TEST_F(CliTest, RefusedOrUnreadableBitmapsWriteNothing) {
+  const std::string jam = save("two.jam", twoTextures);  // canvas 256 x 4; texture 0 is 32 x 16
+  const std::string palette = write("palette.bmp", samples::bmpVariants()[2].bytes);
+  const std::string canvas = write("canvas.bmp", encodeBmp(Bitmap(256, 5, PixelFormat::Rgb24)));
+  const std::string broken = write("broken.bmp", Bytes{'B', 'M', 0, 0});
+  const std::string out = dir / "out.jam";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"import-canvas", jam, palette, out}, "Error: Hardware-Graphics must be in 16- or 24-Bit-Format\n"},
+      {{"import-canvas", jam, canvas, out},
+       "Error: The bitmap must have the same dimensions as the original image (Width: 256; Height: 4)!\n"},
+      {{"import-texture", jam, "0", canvas, out},
+       "Error: The bitmap must have the same dimensions as the original image (Width: 32; Height: 16)!\n"},
+      {{"import-canvas", jam, broken, out}, "Cannot read bitmap \"" + broken + "\". The file is too short for a bitmap.\n"},
+      {{"info", broken}, "Cannot read bitmap \"" + broken + "\". The file is too short for a bitmap.\n"},
+      {{"import-texture", jam, "0", dir / "missing.bmp", out},
+       "Cannot open file \"" + dir / "missing.bmp" + "\". No such file or directory\n"},
+      {{"export-canvas", jam, dir / "no-such-folder/x.bmp"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const auto before = testing::listDir(dir.path());
+    const CliRun run = cli(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    if (c.err.empty())
+      EXPECT_NE(run.err, "");
+    else
+      EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(testing::listDir(dir.path()), before);
+  }
+}
+
+TEST_F(CliTest, TextureIndexMustNameATexture) {
+  const std::string jam = save("two.jam", twoTextures);
+  for (const char* index : {"2", "-1", "x", "1x", ""}) {
+    SCOPED_TRACE(index);
+    const CliRun run = cli({"export-texture", jam, index, dir / "t.bmp"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("Try 'quarvel-cli --help'."), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(cli({"export-texture", jam, "2", dir / "t.bmp"}).err,
+            "quarvel-cli: there is no texture 2 (the file has 2 textures)\nTry 'quarvel-cli --help'.\n");
+  EXPECT_EQ(testing::listDir(dir.path()), std::vector<std::string>{"two.jam"});
+}
+
+TEST_F(CliTest, FailedExportLeavesTheOldFile) {
+  const std::string jam = save("example.jam", samples::makeExample);
+  const std::string target = write("cars.bmp", Bytes{'o', 'l', 'd'});
+  // The disk fills up after 1000 bytes of the new file.
+  const CliRun run = cli({"export-canvas", jam, target}, [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("Cannot write file"), std::string::npos) << run.err;
+  EXPECT_EQ(testing::readBytes(target), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(testing::listDir(dir.path()), (std::vector<std::string>{"cars.bmp", "example.jam"}));
+}
+
+TEST_F(CliTest, FixBlackPrintsTheCountAndSaves) {
+  const std::string jam = save("two.jam", twoTextures);  // an all-black canvas of 256 x 4
+  const CliRun run = cli({"fix-black", jam, dir / "fixed.jam"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "1024 pixels 'fixed'.\n");
+  THWJAM fixed(reporter);
+  ASSERT_TRUE(fixed.LoadFromFile(dir / "fixed.jam"));
+  EXPECT_EQ(fixed.Canvas->pixel(0, 0), 0x080808u);
+  EXPECT_EQ(fixed.Canvas->pixel(255, 3), 0x080808u);
+
+  const CliRun again = cli({"fix-black", dir / "fixed.jam", dir / "again.jam"});
+  EXPECT_EQ(again.out, "0 pixels 'fixed'.\n");
+  EXPECT_EQ(testing::readBytes(dir / "again.jam"), testing::readBytes(dir / "fixed.jam"));
+}
+
 TEST_F(CliTest, HelpAndVersion) {
   const CliRun help = cli({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.out.rfind("Usage: quarvel-cli COMMAND", 0), 0u) << help.out;
-  EXPECT_NE(help.out.find("resave IN OUT"), std::string::npos);
+  for (const char* command : {"resave IN OUT", "export-canvas JAM BMP", "import-canvas JAM BMP OUT",
+                              "export-texture JAM INDEX BMP", "import-texture JAM INDEX BMP OUT", "fix-black JAM OUT"})
+    EXPECT_NE(help.out.find(command), std::string::npos) << command;
 
   const CliRun version = cli({"--version"});
   EXPECT_EQ(version.exitCode, 0);

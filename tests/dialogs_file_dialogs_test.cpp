@@ -30,6 +30,7 @@
 #include "editor/modal_host.h"
 #include "support/scripted_host.h"
 #include "support/wait.h"
+#include "tools/sample_bitmaps.h"
 #include "tools/sample_documents.h"
 
 namespace quarvel {
@@ -69,6 +70,20 @@ void writeBitmap(const QString& path, int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(QColor(200, 40, 40));
   ASSERT_TRUE(image.save(path, "BMP"));
+}
+
+// Bitmap bytes of the project's own sample kinds (tools/sample_bitmaps.h), or damaged ones.
+void writeBitmapBytes(const QString& path, const std::vector<std::uint8_t>& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+}
+
+const samples::BmpVariant& bitmapVariant(const std::string& name) {
+  static const std::vector<samples::BmpVariant> variants = samples::bmpVariants();
+  for (const auto& v : variants)
+    if (v.name == name) return v;
+  throw std::logic_error("no bitmap variant " + name);
 }
 
 QStringList memoLines(const THWJAMOpenPreviewDialogEx& dialog) {
@@ -227,6 +242,17 @@ TEST_F(PreviewPane, ShowsWhatEachKindOfFileHolds) {
        "Number of textures : 3", {"Canvas height : 32", "Texture IDs : 5, 12, 700"}, {256, 32}, {}},
       {"bitmap, mixed-case name", "sky.BmP", [](const QString& p) { writeBitmap(p, 64, 32); }, false,
        "Bitmap file", {"Width  : 64", "Height : 32"}, {64, 32}, {}},
+      // A kind that Qt's own reader does not take: the preview reads through our reader.
+      {"bitmap with a 56-byte header", "fields.bmp",
+       [](const QString& p) { writeBitmapBytes(p, bitmapVariant("16-bit 5-5-5 bit fields 56-byte header").bytes); },
+       false, "Bitmap file", {"Width  : 13", "Height : 6"}, {13, 6}, {}},
+      {"damaged bitmap", "cut.bmp",
+       [](const QString& p) {
+         auto bytes = bitmapVariant("24-bit").bytes;
+         bytes.resize(bytes.size() - 1);
+         writeBitmapBytes(p, bytes);
+       },
+       false, "Number of textures : ", {}, none, {}},
       {"bitmap named .jam", "picture.jam", [](const QString& p) { writeBitmap(p, 64, 32); }, false,
        "Number of textures : ", {}, none, {"Error: This is not a hardware JAM."}},
       {"JAM named .bmp", "sheet.bmp", [](const QString& p) { writeJam(p, 16, {1}); }, false,
@@ -263,6 +289,14 @@ TEST_F(PreviewPane, ShowsWhatEachKindOfFileHolds) {
     EXPECT_EQ(reporter.messages, c.reports);
     EXPECT_TRUE(uncaught.empty());
   }
+}
+
+TEST_F(PreviewPane, BitmapPictureHoldsTheFilesColours) {
+  const samples::BmpVariant& v = bitmapVariant("4-bit RLE4");
+  const QString file = path("rle.bmp");
+  writeBitmapBytes(file, v.bytes);
+  select(file);
+  EXPECT_EQ(dialog.previewPicture().convertToFormat(QImage::Format_RGB32), toQImage(v.picture));
 }
 
 TEST_F(PreviewPane, JamPictureIsACopyOfTheCanvas) {
