@@ -3,8 +3,8 @@
 #
 #   scripts/dev.sh run [FILE]   install what is missing, build, start the editor on FILE
 #                               (default: the bundled example)
-#   scripts/dev.sh test         install what is missing, build, run every test and the
-#                               60-second fuzzing run
+#   scripts/dev.sh test         install what is missing, build, run every test and a
+#                               45-second fuzzing run of each fuzz target
 #   scripts/dev.sh setup        only install what is missing
 #   scripts/dev.sh build        setup and build
 #   scripts/dev.sh package      setup, build, and make the Debian package in the build folder
@@ -13,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${QUARVEL_BUILD_DIR:-$root/build}
 fuzz_dir=${QUARVEL_FUZZ_BUILD_DIR:-$root/build-fuzz}
-fuzz_seconds=${QUARVEL_FUZZ_SECONDS:-60}
+fuzz_seconds=${QUARVEL_FUZZ_SECONDS:-45}  # per target
 jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(
@@ -61,27 +61,42 @@ run_tests() {
   say "Running the tests"
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
 
-  say "Building the fuzzing target (clang, ASan, UBSan)"
+  say "Building the fuzzing targets (clang, ASan, UBSan)"
   cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DQUARVEL_FUZZ=ON >/dev/null
   cmake --build "$fuzz_dir" -j "$jobs"
 
-  say "Fuzzing the loader for ${fuzz_seconds} seconds"
-  local work
+  # Each fuzz target with the folder of its seeds.
+  local targets=(
+    "fuzz_load fuzz/corpus"
+    "fuzz_bmp fuzz/corpus-bmp"
+  )
+  local entry
+  for entry in "${targets[@]}"; do
+    # shellcheck disable=SC2086
+    fuzz_one $entry || return 1
+  done
+  say "All tests passed"
+}
+
+# Runs one fuzz target on a copy of its seeds for $fuzz_seconds seconds.
+fuzz_one() {
+  local target=$1 seeds=$2 work status=0
+  say "Fuzzing $target for ${fuzz_seconds} seconds"
   work=$(mktemp -d)
-  trap 'rm -rf "$work"' RETURN
-  cp "$root"/fuzz/corpus/* "$work"/
+  cp "$root/$seeds"/* "$work"/
   # Any crash, leak or sanitizer report makes libFuzzer exit non-zero.
-  (cd "$work" && "$fuzz_dir/fuzz/fuzz_load" -max_total_time="$fuzz_seconds" -max_len=65536 \
+  (cd "$work" && "$fuzz_dir/fuzz/$target" -max_total_time="$fuzz_seconds" -max_len=65536 \
     -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 | tail -n 25) || {
-    echo "The fuzzing run found a fault." >&2
-    return 1
+    echo "Fuzzing $target found a fault." >&2
+    status=1
   }
   if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* >/dev/null 2>&1; then
-    echo "The fuzzing run left a failing input." >&2
-    return 1
+    echo "Fuzzing $target left a failing input." >&2
+    status=1
   fi
-  say "All tests passed"
+  rm -rf "$work"
+  return $status
 }
 
 package() {
