@@ -1,5 +1,8 @@
 #include "platform/bitmap_file.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
 
@@ -16,16 +19,21 @@ std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 std::vector<std::uint8_t> readAtMost(const std::string& path, std::size_t limit) {
   InputFile in(path);
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[64 * 1024];
+  // The size the file has now is only a hint for one allocation; the read goes by what is there.
+  std::error_code ec;
+  const std::uintmax_t hint = std::filesystem::file_size(path, ec);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uintmax_t>(ec ? 0 : hint, limit)) + 1);
+  std::size_t size = 0;
   for (;;) {
-    const std::size_t n = in.read(chunk, sizeof chunk);
-    if (bytes.size() + n > limit)
+    size += in.read(bytes.data() + size, bytes.size() - size);
+    if (size < bytes.size()) break;
+    if (size > limit)
       throw BitmapFileError("Cannot read bitmap " + quoted(path) + ". The file is larger than any picture it may hold (" +
                             std::to_string(limit) + " bytes).");
-    bytes.insert(bytes.end(), chunk, chunk + n);
-    if (n < sizeof chunk) return bytes;
+    bytes.resize(std::min(bytes.size() * 2, limit + 1));
   }
+  bytes.resize(size);
+  return bytes;
 }
 
 }  // namespace
