@@ -101,9 +101,14 @@ void BM_OurWriteSafe(benchmark::State& state) {
 BENCHMARK(BM_OurWriteSafe)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Qt writes no 16-bit bitmaps: the 5-6-5 file, loaded, is saved as Qt saves it (24 bits).
-void BM_QImageWriteSafe(benchmark::State& state) {
+QImage qtLoaded(benchmark::State& state) {
   QImage image;
   if (!image.load(QString::fromStdString(files().path(state.range(0))), "BMP")) state.SkipWithError("Qt did not read");
+  return image;
+}
+
+void BM_QImageWriteSafe(benchmark::State& state) {
+  const QImage image = qtLoaded(state);
   const QString target = QString::fromStdString(files().folder + "/qt-safe.bmp");
   for (auto _ : state) {
     QSaveFile file(target);
@@ -115,8 +120,7 @@ void BM_QImageWriteSafe(benchmark::State& state) {
 BENCHMARK(BM_QImageWriteSafe)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_QImageWritePlain(benchmark::State& state) {
-  QImage image;
-  if (!image.load(QString::fromStdString(files().path(state.range(0))), "BMP")) state.SkipWithError("Qt did not read");
+  const QImage image = qtLoaded(state);
   const QString target = QString::fromStdString(files().folder + "/qt.bmp");
   for (auto _ : state)
     if (!image.save(target, "BMP")) state.SkipWithError("Qt did not write");

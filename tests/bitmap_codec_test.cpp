@@ -49,6 +49,20 @@ std::string firstDifference(const Bitmap& a, const std::function<Color(int, int)
   return "";
 }
 
+// A palette file: size, bits per pixel, compression (0 none, 1 RLE8, 2 RLE4), palette and the
+// pixel data as stored.
+BmpFile paletteFile(int width, int height, int bits, std::uint32_t compression, std::vector<Color> palette,
+                    Bytes data) {
+  BmpFile f;
+  f.width = width;
+  f.height = height;
+  f.bitCount = static_cast<std::uint16_t>(bits);
+  f.compression = compression;
+  f.palette = std::move(palette);
+  f.pixelData = std::move(data);
+  return f;
+}
+
 std::string refusal(const Bytes& bytes, std::size_t maxPixels = kMaxBitmapPixels) {
   try {
     decodeBmp(bytes, maxPixels);
@@ -123,10 +137,6 @@ TEST(BmpReader, FollowsEveryRleCode) {
   // 6 x 3 pixels, palette 0 = red, 1 = green, 2 = blue. Pixels that the stream skips (by a
   // delta or by ending a row early) are black.
   const Color R = 0x0000FF, G = 0x00FF00, B = 0xFF0000, K = 0;
-  BmpFile f;
-  f.width = 6;
-  f.height = 3;
-  f.palette = {R, G, B};
   const struct {
     const char* name;
     int bits;
@@ -152,11 +162,8 @@ TEST(BmpReader, FollowsEveryRleCode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    BmpFile file = f;
-    file.bitCount = static_cast<std::uint16_t>(c.bits);
-    file.compression = c.bits == 8 ? 1 : 2;
-    if (std::string(c.name).starts_with("top-down")) file.height = -3;
-    file.pixelData = c.stream;
+    const bool topDown = std::string(c.name).starts_with("top-down");
+    const BmpFile file = paletteFile(6, topDown ? -3 : 3, c.bits, c.bits == 8 ? 1 : 2, {R, G, B}, c.stream);
     const Bitmap b = decodeBmp(samples::bmpBytes(file)).bitmap;
     ASSERT_EQ(b.width(), 6);
     ASSERT_EQ(b.height(), 3);
@@ -165,13 +172,7 @@ TEST(BmpReader, FollowsEveryRleCode) {
 }
 
 TEST(BmpReader, ShortPaletteAndIndicesBeyondItReadBlack) {
-  BmpFile f;
-  f.width = 4;
-  f.height = 1;
-  f.bitCount = 8;
-  f.colorsUsed = 2;
-  f.palette = {0x123456, 0xABCDEF};
-  f.pixelData = {1, 0, 2, 255};
+  const BmpFile f = paletteFile(4, 1, 8, 0, {0x123456, 0xABCDEF}, {1, 0, 2, 255});
   const Bitmap b = decodeBmp(samples::bmpBytes(f)).bitmap;
   EXPECT_EQ(b.pixel(0, 0), 0xABCDEFu);
   EXPECT_EQ(b.pixel(1, 0), 0x123456u);
@@ -185,13 +186,7 @@ TEST(BmpReader, RefusesHostileFilesWithAMessage) {
   plain.width = 4;
   plain.height = 2;
   plain.pixelData = Bytes(24, 0x40);
-  BmpFile rle;
-  rle.width = 4;
-  rle.height = 2;
-  rle.bitCount = 8;
-  rle.compression = 1;
-  rle.palette = {0, 0xFFFFFF};
-  rle.pixelData = {4, 1, 0, 0, 4, 0, 0, 1};
+  const BmpFile rle = paletteFile(4, 2, 8, 1, {0, 0xFFFFFF}, {4, 1, 0, 0, 4, 0, 0, 1});
   ASSERT_EQ(refusal(samples::bmpBytes(plain)), "(read)");
   ASSERT_EQ(refusal(samples::bmpBytes(rle)), "(read)");
 
@@ -270,13 +265,7 @@ TEST(BmpReader, RefusesHostileFilesWithAMessage) {
 }
 
 TEST(BmpReader, AnRleStreamWithoutItsEndCodeIsWholeOnceEveryRowIsThere) {
-  BmpFile f;
-  f.width = 2;
-  f.height = 2;
-  f.bitCount = 8;
-  f.compression = 1;
-  f.palette = {0, 0xFFFFFF};
-  f.pixelData = {2, 1, 0, 0, 2, 1, 0, 0};
+  const BmpFile f = paletteFile(2, 2, 8, 1, {0, 0xFFFFFF}, {2, 1, 0, 0, 2, 1, 0, 0});
   const Bitmap b = decodeBmp(samples::bmpBytes(f)).bitmap;
   EXPECT_EQ(b.pixel(1, 0), 0xFFFFFFu);
   EXPECT_EQ(b.pixel(1, 1), 0xFFFFFFu);
@@ -285,14 +274,7 @@ TEST(BmpReader, AnRleStreamWithoutItsEndCodeIsWholeOnceEveryRowIsThere) {
 TEST(BmpReader, PixelLimitIsCheckedBeforeAnythingElse) {
   // A tiny file may claim a picture of a million pixels; with a lower limit it is refused, not
   // allocated. At the limit it is read.
-  BmpFile f;
-  f.width = 1000;
-  f.height = 1000;
-  f.bitCount = 8;
-  f.compression = 1;
-  f.palette = {0};
-  f.pixelData = {0, 1};
-  const Bytes bytes = samples::bmpBytes(f);
+  const Bytes bytes = samples::bmpBytes(paletteFile(1000, 1000, 8, 1, {0}, {0, 1}));
   EXPECT_EQ(refusal(bytes, 999'999), "The bitmap is too large (1000 x 1000 pixels; at most 999999 are read).");
   EXPECT_EQ(refusal(bytes, 1'000'000), "(read)");
 }
