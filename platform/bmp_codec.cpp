@@ -90,6 +90,9 @@ struct Layout {
   std::size_t pixelsAt = 0;
 };
 
+// Bytes of one stored row: padded to four bytes.
+std::uint64_t rowStride(const Layout& l) { return (static_cast<std::uint64_t>(l.width) * l.bitCount + 31) / 32 * 4; }
+
 Layout readLayout(std::span<const std::uint8_t> file, std::size_t maxPixels) {
   if (file.size() < kFileHeaderSize + 4) refuse("The file is too short for a bitmap.");
   if (!hasBmpSignature(file)) refuse("This is not a Windows bitmap file.");
@@ -166,6 +169,10 @@ Layout readLayout(std::span<const std::uint8_t> file, std::size_t maxPixels) {
 
   if (l.pixelsAt > file.size())
     refuse("The pixel data offset (" + std::to_string(l.pixelsAt) + ") lies outside the file.");
+  // An uncompressed file must hold every byte its size implies, before the picture is made.
+  const bool rle = l.compression == kBiRle8 || l.compression == kBiRle4;
+  if (!rle && rowStride(l) * static_cast<std::uint64_t>(l.rows) > file.size() - l.pixelsAt)
+    refuse("The file ends inside the pixel data.");
   return l;
 }
 
@@ -254,8 +261,7 @@ void decodeRow(const std::uint8_t* in, std::uint8_t* out, const Layout& l, const
 
 void decodeUncompressed(std::span<const std::uint8_t> data, const Layout& l, const Palette& palette,
                         FilePixelFormat format, Bitmap& out) {
-  const std::uint64_t stride = (static_cast<std::uint64_t>(l.width) * l.bitCount + 31) / 32 * 4;
-  if (stride * static_cast<std::uint64_t>(l.rows) > data.size()) refuse("The file ends inside the pixel data.");
+  const std::uint64_t stride = rowStride(l);
   for (int r = 0; r < l.rows; ++r) {
     const int y = l.topDown ? r : l.rows - 1 - r;
     decodeRow(data.data() + static_cast<std::size_t>(r) * stride, out.scanLine(y), l, palette, format);

@@ -9,9 +9,12 @@
 #include <QImageReader>
 
 #include <climits>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "jam_test_files.h"
 #include "platform/bitmap_file.h"
@@ -277,6 +280,24 @@ TEST(BmpReader, PixelLimitIsCheckedBeforeAnythingElse) {
   const Bytes bytes = samples::bmpBytes(paletteFile(1000, 1000, 8, 1, {0}, {0, 1}));
   EXPECT_EQ(refusal(bytes, 999'999), "The bitmap is too large (1000 x 1000 pixels; at most 999999 are read).");
   EXPECT_EQ(refusal(bytes, 1'000'000), "(read)");
+}
+
+TEST(BmpReader, AllocatesNothingAFileMerelyClaims) {
+  // A 60-byte file claiming 8192 x 8192 pixels (192 MiB) without compression is refused in a
+  // process that could not even allocate a third of that.
+  BmpFile f;
+  f.width = 8192;
+  f.height = 8192;
+  f.pixelData = Bytes(6, 0);
+  const Bytes bytes = samples::bmpBytes(f);
+  EXPECT_TRUE(testing::runInChild([&] {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (64 << 20);
+    const rlimit limit{room, room};
+    return ::setrlimit(RLIMIT_AS, &limit) == 0 && refusal(bytes) == "The file ends inside the pixel data.";
+  }));
 }
 
 TEST(BmpWriter, WritesWhatCommonToolsWriteAndBothReadersReadIt) {
