@@ -1,10 +1,10 @@
 // quarvel-cli: the command-line companion of the editor, on the same document code.
+#include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <iostream>
-#include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "jam/bitmap_exchange.h"
@@ -12,6 +12,7 @@
 #include "jam/hwjam.h"
 #include "platform/bitmap_file.h"
 #include "platform/file_io.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -41,18 +42,54 @@ const char* const kUsage =
     "Options:\n"
     "  --help               show this help\n"
     "  --version            show the version\n"
+    "  --                   ends the options: what follows are file names (\"info -- -x.jam\")\n"
     "\n"
     "Exit status: 0 on success, 1 when a file cannot be loaded, imported or saved, 2 for bad\n"
     "arguments. A command that fails writes no output file.\n";
 
+// Every message goes through here: file names may hold control characters, which must never
+// reach the terminal as such.
+void printError(const std::string& message) { std::cerr << quarvel::terminalText(message) << '\n'; }
+
 class StderrReporter : public quarvel::ErrorReporter {
  public:
-  void showError(const std::string& message) override { std::cerr << message << '\n'; }
+  void showError(const std::string& message) override { printError(message); }
 };
 
 int badArguments(const std::string& why) {
-  std::cerr << "quarvel-cli: " << why << "\nTry 'quarvel-cli --help'.\n";
+  printError("quarvel-cli: " + why);
+  std::cerr << "Try 'quarvel-cli --help'.\n";
   return kBadArguments;
+}
+
+// A command's words after its name: the options it knows and its operands. "--" ends the
+// options, so a file whose name starts with "-" can follow it; "-" alone is an operand.
+struct CommandArguments {
+  std::vector<std::string> options;
+  std::vector<std::string> operands;
+  bool has(std::string_view option) const {
+    return std::find(options.begin(), options.end(), option) != options.end();
+  }
+};
+
+// False with the reason in error for an option the command does not know.
+bool parseCommandArguments(const std::vector<std::string>& words, const std::vector<std::string_view>& known,
+                           CommandArguments& out, std::string& error) {
+  bool optionsEnded = false;
+  for (const std::string& word : words) {
+    if (!optionsEnded && word == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && word.size() > 1 && word[0] == '-') {
+      if (std::find(known.begin(), known.end(), word) == known.end()) {
+        error = "unknown option '" + word + "'";
+        return false;
+      }
+      out.options.push_back(word);
+    } else {
+      out.operands.push_back(word);
+    }
+  }
+  return true;
 }
 
 // Loads a document; false (with the reason already on stderr) when it cannot be used.
@@ -60,10 +97,11 @@ bool load(THWJAM& jam, const std::string& path) {
   try {
     if (jam.LoadFromFile(path)) return true;
     // A missing file is the one failure the document itself stays silent about.
-    if (quarvel::regularFileStatus(path) == ENOENT) std::cerr << "Error: Cannot find file \"" << path << "\".\n";
+    if (quarvel::fileStatus(path) == quarvel::FileStatus::Missing)
+      printError("Error: Cannot find file \"" + path + "\".");
     return false;
   } catch (const quarvel::JamLoadError& e) {
-    std::cerr << e.what() << '\n';
+    printError(e.what());
     return false;
   }
 }
@@ -121,7 +159,7 @@ bool attempt(Step&& step) {
     step();
     return true;
   } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
+    printError(e.what());
     return false;
   }
 }
@@ -147,20 +185,14 @@ const quarvel::THWJAM_HEADER* texture(const THWJAM& jam, const std::string& arg)
   return &jam.Headers[static_cast<std::size_t>(index)];
 }
 
-int info(const std::vector<std::string>& args, quarvel::ErrorReporter& reporter) {
-  std::string file;
-  bool json = false;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--json")
-      json = true;
-    else if (!args[i].empty() && args[i][0] == '-' && args[i] != "-")
-      return badArguments("unknown option '" + args[i] + "'");
-    else if (file.empty())
-      file = args[i];
-    else
-      return badArguments("too many arguments");
-  }
-  if (file.empty()) return badArguments("info needs a FILE");
+// Each command gets its operands ("--" and the options it knows are taken out).
+using Operands = std::vector<std::string>;
+
+int info(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
+  if (args.operands.empty()) return badArguments("info needs a FILE");
+  if (args.operands.size() > 1) return badArguments("too many arguments");
+  const std::string& file = args.operands[0];
+  const bool json = args.has("--json");
   if (isBitmapFile(file)) {
     quarvel::BitmapFileInfo bitmap;
     if (!attempt([&] { bitmap = quarvel::loadBitmapFile(file).info; })) return kFailed;
@@ -173,54 +205,60 @@ int info(const std::vector<std::string>& args, quarvel::ErrorReporter& reporter)
   return kOk;
 }
 
-int resave(const std::vector<std::string>& args, quarvel::ErrorReporter& reporter) {
-  if (args.size() != 3) return badArguments("resave needs IN and OUT");
+int resave(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
+  const Operands& in = args.operands;
+  if (in.size() != 2) return badArguments("resave needs IN and OUT");
   THWJAM jam(reporter);
-  if (!load(jam, args[1])) return kFailed;
-  return jam.SaveToFile(args[2]) ? kOk : kFailed;
+  if (!load(jam, in[0])) return kFailed;
+  return jam.SaveToFile(in[1]) ? kOk : kFailed;
 }
 
-int exportCanvas(const std::vector<std::string>& args, quarvel::ErrorReporter& reporter) {
-  if (args.size() != 3) return badArguments("export-canvas needs JAM and BMP");
+int exportCanvas(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
+  const Operands& in = args.operands;
+  if (in.size() != 2) return badArguments("export-canvas needs JAM and BMP");
   THWJAM jam(reporter);
-  if (!load(jam, args[1])) return kFailed;
-  return attempt([&] { quarvel::exportCanvas(jam, args[2]); }) ? kOk : kFailed;
+  if (!load(jam, in[0])) return kFailed;
+  return attempt([&] { quarvel::exportCanvas(jam, in[1]); }) ? kOk : kFailed;
 }
 
-int importCanvas(const std::vector<std::string>& args, quarvel::ErrorReporter& reporter) {
-  if (args.size() != 4) return badArguments("import-canvas needs JAM, BMP and OUT");
+int importCanvas(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
+  const Operands& in = args.operands;
+  if (in.size() != 3) return badArguments("import-canvas needs JAM, BMP and OUT");
   THWJAM jam(reporter);
-  if (!load(jam, args[1])) return kFailed;
-  if (!attempt([&] { quarvel::replaceCanvas(jam, quarvel::loadCanvasImport(jam, args[2])); })) return kFailed;
-  return jam.SaveToFile(args[3]) ? kOk : kFailed;
+  if (!load(jam, in[0])) return kFailed;
+  if (!attempt([&] { quarvel::replaceCanvas(jam, quarvel::loadCanvasImport(jam, in[1])); })) return kFailed;
+  return jam.SaveToFile(in[2]) ? kOk : kFailed;
 }
 
-int exportTexture(const std::vector<std::string>& args, quarvel::ErrorReporter& reporter) {
-  if (args.size() != 4) return badArguments("export-texture needs JAM, INDEX and BMP");
+int exportTexture(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
+  const Operands& in = args.operands;
+  if (in.size() != 3) return badArguments("export-texture needs JAM, INDEX and BMP");
   THWJAM jam(reporter);
-  if (!load(jam, args[1])) return kFailed;
-  const quarvel::THWJAM_HEADER* t = texture(jam, args[2]);
+  if (!load(jam, in[0])) return kFailed;
+  const quarvel::THWJAM_HEADER* t = texture(jam, in[1]);
   if (!t) return kBadArguments;
-  return attempt([&] { quarvel::exportTexture(jam, *t, args[3]); }) ? kOk : kFailed;
+  return attempt([&] { quarvel::exportTexture(jam, *t, in[2]); }) ? kOk : kFailed;
 }
 
-int importTexture(const std::vector<std::string>& args, quarvel::ErrorReporter& reporter) {
-  if (args.size() != 5) return badArguments("import-texture needs JAM, INDEX, BMP and OUT");
+int importTexture(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
+  const Operands& in = args.operands;
+  if (in.size() != 4) return badArguments("import-texture needs JAM, INDEX, BMP and OUT");
   THWJAM jam(reporter);
-  if (!load(jam, args[1])) return kFailed;
-  const quarvel::THWJAM_HEADER* t = texture(jam, args[2]);
+  if (!load(jam, in[0])) return kFailed;
+  const quarvel::THWJAM_HEADER* t = texture(jam, in[1]);
   if (!t) return kBadArguments;
-  if (!attempt([&] { quarvel::applyPatch(*jam.Canvas, quarvel::loadTextureImport(jam, *t, args[3])); }))
+  if (!attempt([&] { quarvel::applyPatch(*jam.Canvas, quarvel::loadTextureImport(jam, *t, in[2])); }))
     return kFailed;
-  return jam.SaveToFile(args[4]) ? kOk : kFailed;
+  return jam.SaveToFile(in[3]) ? kOk : kFailed;
 }
 
-int fixBlack(const std::vector<std::string>& args, quarvel::ErrorReporter& reporter) {
-  if (args.size() != 3) return badArguments("fix-black needs JAM and OUT");
+int fixBlack(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
+  const Operands& in = args.operands;
+  if (in.size() != 2) return badArguments("fix-black needs JAM and OUT");
   THWJAM jam(reporter);
-  if (!load(jam, args[1])) return kFailed;
+  if (!load(jam, in[0])) return kFailed;
   const std::size_t fixed = quarvel::fixBlackTransparency(*jam.Canvas).size();
-  if (!jam.SaveToFile(args[2])) return kFailed;
+  if (!jam.SaveToFile(in[1])) return kFailed;
   std::printf("%zu pixels 'fixed'.\n", fixed);
   return kOk;
 }
@@ -240,17 +278,27 @@ int main(int argc, char** argv) {
   }
 
   StderrReporter reporter;
-  using Command = int (*)(const std::vector<std::string>&, quarvel::ErrorReporter&);
-  const std::pair<const char*, Command> commands[] = {
-      {"info", info},
-      {"resave", resave},
-      {"export-canvas", exportCanvas},
-      {"import-canvas", importCanvas},
-      {"export-texture", exportTexture},
-      {"import-texture", importTexture},
-      {"fix-black", fixBlack},
+  using Command = int (*)(const CommandArguments&, quarvel::ErrorReporter&);
+  const struct {
+    const char* name;
+    std::vector<std::string_view> options;
+    Command run;
+  } commands[] = {
+      {"info", {"--json"}, info},
+      {"resave", {}, resave},
+      {"export-canvas", {}, exportCanvas},
+      {"import-canvas", {}, importCanvas},
+      {"export-texture", {}, exportTexture},
+      {"import-texture", {}, importTexture},
+      {"fix-black", {}, fixBlack},
   };
-  for (const auto& [name, command] : commands)
-    if (args[0] == name) return command(args, reporter);
+  for (const auto& command : commands) {
+    if (args[0] != command.name) continue;
+    CommandArguments parsed;
+    std::string error;
+    if (!parseCommandArguments({args.begin() + 1, args.end()}, command.options, parsed, error))
+      return badArguments(error);
+    return command.run(parsed, reporter);
+  }
   return badArguments("unknown command '" + args[0] + "'");
 }

@@ -138,19 +138,31 @@ bool THWJAM::loadFrom(Source& src) {
 }
 
 bool THWJAM::LoadFromFile(const std::string& fileName) {
-  const int status = regularFileStatus(fileName);
-  if (status == ENOENT) return false;
-  if (status != 0) {
-    // The name cannot even be looked up (a folder on the way may not be searched, ...).
-    reporter_->showError("I/O Error: " + std::to_string(status));
-    return false;
+  int lookupError = 0;
+  switch (fileStatus(fileName, &lookupError)) {
+    case FileStatus::Missing:
+      return false;
+    case FileStatus::NotRegular:
+      // A folder, FIFO or device is never opened: say what it is instead.
+      reporter_->showError(std::string("Error: ") + NotRegularFileError(fileName).what());
+      return false;
+    case FileStatus::Unknown:
+      // The name cannot even be looked up (a folder on the way may not be searched, ...).
+      reporter_->showError("I/O Error: " + std::to_string(lookupError));
+      return false;
+    case FileStatus::Regular:
+      break;
   }
 
   // Read-only access: loading never changes the file or its attributes.
   std::unique_ptr<InputFile> file;
   try {
     file = std::make_unique<InputFile>(fileName);
+  } catch (const NotRegularFileError& e) {
+    reporter_->showError(std::string("Error: ") + e.what());  // swapped since the look-up
+    return false;
   } catch (const FileError& e) {
+    if (e.systemCode() == ENOENT) return false;
     reporter_->showError("I/O Error: " + std::to_string(e.systemCode()));
     return false;
   }

@@ -82,15 +82,16 @@ class THWJAM {
   std::int32_t DataSize = -1;
 
   // True when the document is complete and usable (also after a truncated stream, which is
-  // reported); false when the file is missing (silently) or unusable (reported). Throws
-  // JamLoadError for the faults that are raised. Never changes the file.
+  // reported); false when the file is missing (silently) or unusable (reported; a folder, FIFO
+  // or device as "Error: "P" is not a regular file."). Throws JamLoadError for the faults that
+  // are raised. Never changes the file, and never waits on a FIFO.
   bool LoadFromFile(const std::string& fileName);
 
   // The same load from the bytes of a whole file held in memory.
   bool LoadFromBytes(std::span<const std::uint8_t> bytes);
 
-  // Writes the document; the old file is replaced only once the new one is complete. A failure
-  // is reported and returns false, leaving any existing file as it was.
+  // Writes the document (writeFileAtomically); the old file is replaced only once the new one is
+  // complete. A failure is reported and returns false, leaving any existing file as it was.
   bool SaveToFile(const std::string& fileName) const;
 
   // The whole file as SaveToFile writes it.

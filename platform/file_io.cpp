@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,6 +39,37 @@ std::string resolveTarget(const std::string& path) {
   return current;
 }
 
+[[noreturn]] void throwError(const char* what, const std::string& path, int code) {
+  throw FileError(std::string(what) + " " + quoted(path) + ". " + systemMessage(code), code);
+}
+
+// Opens without waiting (a FIFO would block an ordinary open) and makes sure that what was
+// opened is a regular file; only then does the descriptor block again.
+int openRegularFile(const std::string& path, int access, const char* failure) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throwError(failure, path, errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int code = errno;
+    ::close(fd);
+    throwError(failure, path, code);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw NotRegularFileError(path);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int code = errno;
+    ::close(fd);
+    throwError(failure, path, code);
+  }
+  return fd;
+}
+
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size, int& error) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
@@ -52,25 +84,49 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size, int& error) {
   return true;
 }
 
-}  // namespace
-
-bool fileExists(const std::string& path) { return regularFileStatus(path) == 0; }
-
-int regularFileStatus(const std::string& path) {
-  if (path.empty()) return ENOENT;
+// The file itself is rewritten: the new length is reserved first (so a full disk shows before
+// any old byte is overwritten), then the bytes go over the old ones, the file is cut to the new
+// length and flushed. Owner, group, permissions and links stay those of the file.
+void rewriteInPlace(const std::string& target, std::span<const std::uint8_t> data, const std::string& path) {
+  const int fd = openRegularFile(target, O_WRONLY | O_NOFOLLOW, "Cannot write file");
+  auto fail = [&](int code) {
+    ::close(fd);
+    throwError("Cannot write file", path, code);
+  };
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return errno == ENOTDIR ? ENOENT : errno;
-  return S_ISREG(st.st_mode) ? 0 : ENOENT;
+  if (::fstat(fd, &st) != 0) fail(errno);
+  if (static_cast<std::uintmax_t>(st.st_size) < data.size()) {
+    const int rc = ::posix_fallocate(fd, 0, static_cast<off_t>(data.size()));
+    if (rc != 0 && rc != EOPNOTSUPP && rc != EINVAL) fail(rc);
+  }
+  int error = 0;
+  if (!writeAll(fd, data.data(), data.size(), error)) fail(error);
+  if (::ftruncate(fd, static_cast<off_t>(data.size())) != 0) fail(errno);
+  if (::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) throwError("Cannot write file", path, errno);
 }
 
-InputFile::InputFile(const std::string& path) : path_(path) {
-  do {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) {
+}  // namespace
+
+NotRegularFileError::NotRegularFileError(const std::string& path)
+    : FileError(quoted(path) + " is not a regular file.", 0) {}
+
+FileStatus fileStatus(const std::string& path, int* systemCode) {
+  if (path.empty()) return FileStatus::Missing;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
     const int code = errno;
-    throw FileError("Cannot open file " + quoted(path) + ". " + systemMessage(code), code);
+    if (code == ENOENT || code == ENOTDIR) return FileStatus::Missing;
+    if (systemCode) *systemCode = code;
+    return FileStatus::Unknown;
   }
+  return S_ISREG(st.st_mode) ? FileStatus::Regular : FileStatus::NotRegular;
+}
+
+bool fileExists(const std::string& path) { return fileStatus(path) == FileStatus::Regular; }
+
+InputFile::InputFile(const std::string& path) : path_(path) {
+  fd_ = openRegularFile(path, O_RDONLY, "Cannot open file");
   buffer_.resize(kReadBufferSize);
 }
 
@@ -106,76 +162,174 @@ std::size_t InputFile::read(void* dst, std::size_t n) {
   return done;
 }
 
-void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> data,
-                         const AtomicWriteOptions& options) {
-  const std::string target = resolveTarget(path);
+namespace {
 
-  struct stat old {};
-  const bool targetExists = ::stat(target.c_str(), &old) == 0;
+// The permission bits the new file gets.
+mode_t modeForNewFile(bool targetExists, const struct stat& old, const AtomicWriteOptions& options) {
+  if (targetExists) return old.st_mode & 07777;
+  if (options.newFileMode >= 0) return static_cast<mode_t>(options.newFileMode);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Gives the new file the old one's owner and group where the process may: root keeps both,
+// another user keeps the group when he belongs to it. Then the permission bits, which a change
+// of owner may have cleared.
+void setOwnerAndMode(int fd, bool targetExists, const struct stat& old, mode_t mode, const std::string& path) {
   if (targetExists) {
-    if (S_ISDIR(old.st_mode))
-      throw FileError("Cannot create file " + quoted(path) + ". " + systemMessage(EISDIR), EISDIR);
-    const bool writable = (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
-                          ::access(target.c_str(), W_OK) == 0;
-    if (options.refuseReadOnlyTarget && !writable)
-      throw FileError("Cannot create file " + quoted(path) + ". The file is read-only.", EACCES);
+    if (::geteuid() == 0) {
+      if (::fchown(fd, old.st_uid, old.st_gid) != 0) throwError("Cannot write file", path, errno);
+    } else if (old.st_gid != ::getegid()) {
+      [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
   }
+  if (::fchmod(fd, mode) != 0) throwError("Cannot write file", path, errno);
+}
 
-  // The temporary file sits next to the target so the rename stays on one file system; a
-  // name that leaves no room for the suffix takes a short one instead.
-  std::string temp = target + ".XXXXXX";
-  if (fileNamePart(target).size() + 7 > NAME_MAX) temp = directoryPart(target) + ".quarvel.XXXXXX";
-  std::vector<char> tmpl(temp.begin(), temp.end());
-  tmpl.push_back('\0');
-  const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) {
-    const int code = errno;
-    throw FileError("Cannot create file " + quoted(path) + ". " + systemMessage(code), code);
-  }
-  temp.assign(tmpl.data());
-
-  auto fail = [&](int code, const std::string& what) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw FileError(what + " " + quoted(path) + ". " + systemMessage(code), code);
-  };
-
-  mode_t mode;
-  if (targetExists) {
-    mode = old.st_mode & 07777;
-  } else if (options.newFileMode >= 0) {
-    mode = static_cast<mode_t>(options.newFileMode);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (targetExists && ::geteuid() == 0 && (old.st_uid != 0 || old.st_gid != 0)) {
-    // Root saving someone else's file keeps it theirs.
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) fail(errno, "Cannot write file");
-  }
-  if (::fchmod(fd, mode) != 0) fail(errno, "Cannot write file");
-
+// Data, permissions and owner, flushed to disk.
+void fillFile(int fd, std::span<const std::uint8_t> data, bool targetExists, const struct stat& old, mode_t mode,
+              const std::string& path) {
+  setOwnerAndMode(fd, targetExists, old, mode, path);
   int error = 0;
-  if (!writeAll(fd, data.data(), data.size(), error)) fail(error, "Cannot write file");
-  if (::fsync(fd) != 0) fail(errno, "Cannot write file");
-  if (::close(fd) != 0) {
-    const int code = errno;
-    ::unlink(temp.c_str());
-    throw FileError("Cannot write file " + quoted(path) + ". " + systemMessage(code), code);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int code = errno;
-    ::unlink(temp.c_str());
-    throw FileError("Cannot create file " + quoted(path) + ". " + systemMessage(code), code);
-  }
-  // Make the rename itself durable.
+  if (!writeAll(fd, data.data(), data.size(), error)) throwError("Cannot write file", path, error);
+  if (::fsync(fd) != 0) throwError("Cannot write file", path, errno);
+}
+
+// Beside the target, so the rename stays on one file system; a name that leaves no room for the
+// suffix takes a short one instead.
+std::string temporaryPrefix(const std::string& target) {
+  if (fileNamePart(target).size() + 7 > NAME_MAX) return directoryPart(target) + ".quarvel.";
+  return target + ".";
+}
+
+std::string randomSuffix() {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::mt19937 generator{std::random_device{}()};
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) suffix += kLetters[pick(generator)];
+  return suffix;
+}
+
+void syncFolderOf(const std::string& target) {
   const std::string dir = directoryPart(target);
   const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+// Gives the finished temporary file a name, then the target's: false when the system refuses
+// to link an unnamed file here (no /proc and no right to link by descriptor).
+bool linkUnnamed(int fd, const std::string& target, const std::string& path) {
+  const std::string prefix = temporaryPrefix(target);
+  const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = prefix + randomSuffix();
+    int rc = ::linkat(AT_FDCWD, byDescriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    if (rc != 0 && errno != EEXIST) rc = ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+    if (rc != 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    if (::rename(name.c_str(), target.c_str()) != 0) {
+      const int code = errno;
+      ::unlink(name.c_str());
+      throwError("Cannot create file", path, code);
+    }
+    return true;
+  }
+  return false;
+}
+
+// The write through an unnamed temporary file; false (with nothing written anywhere) where the
+// file system or the system refuses one.
+bool replaceThroughUnnamedFile(const std::string& target, std::span<const std::uint8_t> data, bool targetExists,
+                               const struct stat& old, mode_t mode, const std::string& path) {
+#ifdef O_TMPFILE
+  const std::string dir = directoryPart(target);
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  try {
+    fillFile(fd, data, targetExists, old, mode, path);
+    const bool linked = linkUnnamed(fd, target, path);
+    ::close(fd);
+    if (linked) syncFolderOf(target);
+    return linked;
+  } catch (...) {
+    ::close(fd);  // an unnamed file vanishes with its last descriptor
+    throw;
+  }
+#else
+  (void)target, (void)data, (void)targetExists, (void)old, (void)mode, (void)path;
+  return false;
+#endif
+}
+
+void replaceThroughNamedFile(const std::string& target, std::span<const std::uint8_t> data, bool targetExists,
+                             const struct stat& old, mode_t mode, const std::string& path) {
+  std::string temp = temporaryPrefix(target) + "XXXXXX";
+  std::vector<char> tmpl(temp.begin(), temp.end());
+  tmpl.push_back('\0');
+  const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const int code = errno;
+    // Without the right to create a file here, a writable target is rewritten where it is.
+    if (targetExists && (code == EACCES || code == EPERM)) {
+      rewriteInPlace(target, data, path);
+      return;
+    }
+    throwError("Cannot create file", path, code);
+  }
+  temp.assign(tmpl.data());
+  try {
+    fillFile(fd, data, targetExists, old, mode, path);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw;
+  }
+  if (::close(fd) != 0) {
+    const int code = errno;
+    ::unlink(temp.c_str());
+    throwError("Cannot write file", path, code);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int code = errno;
+    ::unlink(temp.c_str());
+    throwError("Cannot create file", path, code);
+  }
+  syncFolderOf(target);
+}
+
+}  // namespace
+
+void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> data,
+                         const AtomicWriteOptions& options) {
+  const std::string target = resolveTarget(path);
+
+  struct stat old {};
+  bool targetExists = true;
+  if (::stat(target.c_str(), &old) != 0) {
+    const int code = errno;
+    if (code != ENOENT) throwError("Cannot create file", path, code);  // a link loop, a locked folder...
+    targetExists = false;
+  }
+  if (targetExists) {
+    // Only a regular file is ever replaced: never a device, a FIFO or a folder.
+    if (!S_ISREG(old.st_mode))
+      throw FileError("Cannot create file " + quoted(path) + ". It is not a regular file.", EINVAL);
+    const bool writable = (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+                          ::access(target.c_str(), W_OK) == 0;
+    if (options.refuseReadOnlyTarget && !writable)
+      throw FileError("Cannot create file " + quoted(path) + ". The file is read-only.", EACCES);
+  }
+
+  const mode_t mode = modeForNewFile(targetExists, old, options);
+  if (options.useUnnamedTemporary && replaceThroughUnnamedFile(target, data, targetExists, old, mode, path)) return;
+  replaceThroughNamedFile(target, data, targetExists, old, mode, path);
 }
 
 std::vector<std::uint8_t> readWholeFile(const std::string& path) {

@@ -22,18 +22,32 @@ class FileError : public std::runtime_error {
   int code_;
 };
 
-// True when path names an existing regular file (folders and missing names are false).
-bool fileExists(const std::string& path);
+// Something exists under the name but is not a regular file (a folder, FIFO, device...), so it
+// is neither read nor replaced. what(): "\"P\" is not a regular file."
+class NotRegularFileError : public FileError {
+ public:
+  explicit NotRegularFileError(const std::string& path);
+};
 
-// 0 when path names an existing regular file; ENOENT when nothing is there, or something that
-// is not a regular file (a folder); otherwise the system's error code of the look-up, for
-// example EACCES when a folder on the way may not be searched.
-int regularFileStatus(const std::string& path);
+enum class FileStatus {
+  Regular,     // a regular file (symbolic links followed)
+  Missing,     // nothing of that name (ENOENT, or a part of the path is not a folder)
+  NotRegular,  // a folder, FIFO, device, socket
+  Unknown,     // the look-up itself failed (a folder on the way may not be searched, a link loop)
+};
+
+// What path names; for Unknown, *systemCode (when given) receives the system's error code.
+FileStatus fileStatus(const std::string& path, int* systemCode = nullptr);
+
+// True when path names an existing regular file.
+bool fileExists(const std::string& path);
 
 // Reads a file sequentially through a buffer. Opens read-only and never changes the file.
 class InputFile {
  public:
-  // Throws FileError (with the system's error code) when the file cannot be opened.
+  // Throws FileError (with the system's error code) when the file cannot be opened, and
+  // NotRegularFileError when what it opened is not a regular file. The open never waits, so a
+  // FIFO put in place of the file cannot make it hang.
   explicit InputFile(const std::string& path);
   ~InputFile();
   InputFile(const InputFile&) = delete;
@@ -69,13 +83,25 @@ struct AtomicWriteOptions {
   bool refuseReadOnlyTarget = true;
   // Permission bits for a new file; -1 means 0666 less the process's umask.
   int newFileMode = -1;
+  // Write through an unnamed temporary file where the system offers one (Linux O_TMPFILE), so
+  // a process killed during the write leaves nothing behind.
+  bool useUnnamedTemporary = true;
 };
 
-// Replaces path with data all at once: the bytes go to a temporary file in the same folder,
-// are flushed to disk, and only then is the temporary file renamed over the target. A target's
-// permissions (and, where allowed, its owner) are kept; a symbolic link is followed so the file
-// it names is replaced. On any failure the old file is untouched, no temporary file is left,
-// and FileError is thrown.
+// Replaces path with data all at once: the bytes go to a temporary file in the same folder
+// (unnamed where the system allows, else named "<target>.XXXXXX"), are flushed to disk, and
+// only then does the temporary file take the target's name. A symbolic link is followed so the
+// file it names is replaced; a target that exists but is not a regular file is refused. The
+// target's permissions are kept, and its owner and group where the process may set them (root
+// keeps both; another user keeps the group when he belongs to it).
+//
+// One case rewrites the file in place instead: when no temporary file may be created beside an
+// existing target for lack of permission (a writable file in a folder the user may not write
+// to). The new length is reserved first, then the bytes are written over the old ones, the file
+// is cut to the new length and flushed; a failure there can leave the file incomplete.
+//
+// On any other failure the old file is untouched, no temporary file is left, and FileError is
+// thrown.
 void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> data,
                          const AtomicWriteOptions& options = {});
 

@@ -2,12 +2,13 @@
 
 #ifndef _WIN32
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include <fcntl.h>
@@ -17,518 +18,198 @@
 #include <unistd.h>
 
 #include "platform/file_io.h"
+#include "platform/reg_file.h"
 
 namespace quarvel {
 
 namespace {
 
-constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
+// A key and its values; values are found through a name index once there are many of them.
+class StoredKey {
+ public:
+  explicit StoredKey(std::string path) { key_.path = std::move(path); }
 
-// ---- names and key paths ----------------------------------------------------------------
+  const RegKey& key() const { return key_; }
+  const std::string& path() const { return key_.path; }
+  const std::vector<RegValue>& values() const { return key_.values; }
 
-char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The registry compares names without regard to letter case (here: ASCII letters).
-bool sameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return foldCase(x) == foldCase(y); });
-}
-
-// path is key itself or a key below it.
-bool isSameOrBelow(const std::string& path, const std::string& key) {
-  if (key.empty()) return true;
-  if (path.size() < key.size() || !sameName(path.substr(0, key.size()), key)) return false;
-  return path.size() == key.size() || path[key.size()] == '\\';
-}
-
-bool hasControlCharacter(const std::string& text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u < 0x20 && c != '\t') || u == 0x7F;
-  });
-}
-
-// Strips one leading and one trailing backslash; nothing when a part of the path is empty.
-std::optional<std::string> normalizeKey(const std::string& key) {
-  std::string path = key;
-  if (!path.empty() && path.front() == '\\') path.erase(0, 1);
-  if (!path.empty() && path.back() == '\\') path.pop_back();
-  if (path.empty()) return path;
-  if (path.front() == '\\' || path.back() == '\\' || path.find("\\\\") != std::string::npos) return std::nullopt;
-  return path;
-}
-
-std::string parentOf(const std::string& path) {
-  const auto pos = path.rfind('\\');
-  return pos == std::string::npos ? std::string() : path.substr(0, pos);
-}
-
-// ---- UTF-8 and UTF-16 ---------------------------------------------------------------------
-// Texts that cannot stand between quotes on one line go to the file as hex(1): data, the
-// registry's own UTF-16 form of a REG_SZ. Bytes that are not UTF-8 travel as the lone
-// surrogates U+DC80..U+DCFF, so any byte string comes back unchanged.
-
-std::vector<char32_t> decodeUtf8(const std::string& text, bool& valid) {
-  std::vector<char32_t> out;
-  valid = true;
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char b = p[i];
-    int length = 0;
-    char32_t cp = 0;
-    if (b < 0x80) {
-      length = 1;
-      cp = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      length = 2;
-      cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      length = 3;
-      cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      length = 4;
-      cp = b & 0x07;
-    }
-    bool ok = length > 0 && i + static_cast<std::size_t>(length) <= n;
-    for (int k = 1; ok && k < length; ++k) {
-      const unsigned char c = p[i + static_cast<std::size_t>(k)];
-      if ((c & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (ok) {
-      static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-      ok = cp >= kMinimum[length] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    }
-    if (!ok) {
-      valid = false;
-      out.push_back(0xDC00 + b);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += static_cast<std::size_t>(length);
+  const RegValue* find(std::string_view name) const {
+    const std::size_t i = position(name);
+    return i == kNone ? nullptr : &key_.values[i];
   }
-  return out;
-}
 
-bool isUtf8(const std::string& text) {
-  bool valid = true;
-  decodeUtf8(text, valid);
-  return valid;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// The text as UTF-16LE with its terminating zero.
-std::vector<std::uint8_t> utf16FromText(const std::string& text) {
-  bool valid = true;
-  std::vector<std::uint8_t> out;
-  auto put = [&out](char32_t unit) {
-    out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(unit >> 8));
-  };
-  for (char32_t cp : decodeUtf8(text, valid)) {
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      put(0xD800 + (cp >> 10));
-      put(0xDC00 + (cp & 0x3FF));
-    } else {
-      put(cp);
+  // Sets a value read from the file: a name given again replaces the value and keeps the
+  // spelling it had first.
+  void set(RegValue value) {
+    if (const std::size_t i = position(value.name); i != kNone) {
+      value.name = std::move(key_.values[i].name);
+      key_.values[i] = std::move(value);
+      return;
     }
+    if (indexed_) names_.emplace(foldedName(value.name), key_.values.size());
+    key_.values.push_back(std::move(value));
   }
-  put(0);
-  return out;
-}
 
-// UTF-16LE data up to its first zero unit as text.
-std::string textFromUtf16(const std::vector<std::uint8_t>& bytes) {
-  std::vector<char32_t> units;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const char32_t unit = bytes[i] | (static_cast<char32_t>(bytes[i + 1]) << 8);
-    if (unit == 0) break;
-    units.push_back(unit);
-  }
-  std::string out;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char32_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-      ++i;
-    } else if (u >= 0xDC80 && u <= 0xDCFF) {
-      out += static_cast<char>(u - 0xDC00);  // a byte that was not UTF-8
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      appendUtf8(out, 0xFFFD);
-    } else {
-      appendUtf8(out, u);
+  // Sets a text value; a value of that name keeps its stored spelling. True when it changed.
+  bool setText(const std::string& name, const std::string& text) {
+    if (const std::size_t i = position(name); i != kNone) {
+      RegValue& v = key_.values[i];
+      if (v.kind == RegValue::Kind::Text && v.text == text) return false;
+      std::string storedName = std::move(v.name);
+      v = RegValue{};
+      v.name = std::move(storedName);
+      v.text = text;
+      return true;
     }
+    RegValue added;
+    added.name = name;
+    added.text = text;
+    if (indexed_) names_.emplace(foldedName(name), key_.values.size());
+    key_.values.push_back(std::move(added));
+    return true;
   }
-  return out;
-}
 
-// ---- the document ---------------------------------------------------------------------------
-
-struct Value {
-  enum class Kind { Text, DWord, Hex };
-  std::string name;  // "" is the default value
-  Kind kind = Kind::Text;
-  std::string text;                 // Text
-  std::uint32_t dword = 0;          // DWord
-  int hexType = -1;                 // Hex: -1 for "hex:", else the N of "hex(N):"
-  std::vector<std::uint8_t> bytes;  // Hex
-
-  // REG_SZ (1) and REG_EXPAND_SZ (2) read as text, whatever form the file gives them.
-  std::optional<std::string> asText() const {
-    if (kind == Kind::Text) return text;
-    if (kind == Kind::Hex && (hexType == 1 || hexType == 2)) return textFromUtf16(bytes);
-    return std::nullopt;
+  bool erase(std::string_view name) {
+    const auto removed = std::erase_if(key_.values, [&](const RegValue& v) { return sameName(v.name, name); });
+    if (removed > 0) {
+      names_.clear();
+      indexed_ = false;
+    }
+    return removed > 0;
   }
+
+ private:
+  static constexpr std::size_t kLinearLimit = 8;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  std::size_t position(std::string_view name) const {
+    if (key_.values.size() <= kLinearLimit) {
+      for (std::size_t i = 0; i < key_.values.size(); ++i)
+        if (sameName(key_.values[i].name, name)) return i;
+      return kNone;
+    }
+    if (!indexed_) {
+      names_.clear();
+      for (std::size_t i = 0; i < key_.values.size(); ++i) names_.emplace(foldedName(key_.values[i].name), i);
+      indexed_ = true;
+    }
+    const auto found = names_.find(foldedName(name));
+    return found == names_.end() ? kNone : found->second;
+  }
+
+  RegKey key_;
+  mutable std::unordered_map<std::string, std::size_t> names_;
+  mutable bool indexed_ = false;
 };
 
-struct Key {
-  std::string path;  // below the root, stored case; "" is the root itself
-  std::vector<Value> values;
-
-  Value* find(const std::string& name) {
-    for (Value& v : values)
-      if (sameName(v.name, name)) return &v;
-    return nullptr;
+// Key paths as index keys, compared and hashed without regard to letter case.
+struct FoldedHash {
+  std::size_t operator()(std::string_view path) const {
+    std::size_t h = 1469598103934665603ull;
+    for (char c : path) h = (h ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c)) * 1099511628211ull;
+    return h;
   }
+};
+struct FoldedEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return sameName(a, b); }
 };
 
 }  // namespace
 
-struct FileRegistry::Document {
-  std::vector<Key> keys;
+// One root's keys in file order, found by path through an index.
+class FileRegistry::Document {
+ public:
+  Document() = default;
+  // The file's sections, merged as an import merges them: a key's sections add up, a value
+  // given again replaces the earlier one, and a missing parent is created before its child.
+  explicit Document(std::vector<RegKey> sections) {
+    index_.reserve(sections.size());
+    for (RegKey& section : sections) {
+      StoredKey* found = find(section.path);
+      StoredKey& key = found ? *found : append(std::move(section.path));
+      for (RegValue& value : section.values) key.set(std::move(value));
+    }
+  }
+  Document(Document&&) = default;
+  Document& operator=(Document&&) = default;
 
-  Key* find(const std::string& path) {
-    for (Key& k : keys)
-      if (sameName(k.path, path)) return &k;
-    return nullptr;
+  StoredKey* find(std::string_view path) {
+    const auto found = index_.find(path);
+    return found == index_.end() ? nullptr : &*found->second;
   }
 
   // The key, created with its missing parents. A new key goes after its parent's subtree, so the
   // file lists every key right after its parent and the keys created before it.
-  Key& ensure(const std::string& path) {
-    if (Key* k = find(path)) return *k;
-    std::size_t position = 0;
+  StoredKey& ensure(const std::string& path) {
+    if (StoredKey* k = find(path)) return *k;
+    auto position = keys_.begin();
     if (!path.empty()) {
-      const std::string parent = parentOf(path);
-      if (!parent.empty()) ensure(parent);
-      position = keys.size();
+      const std::string parent = parentKeyPath(path);
+      position = keys_.end();
       if (!parent.empty()) {
-        std::size_t i = 0;
-        while (i < keys.size() && !sameName(keys[i].path, parent)) ++i;
-        position = i + 1;
-        while (position < keys.size() && isSameOrBelow(keys[position].path, parent)) ++position;
+        ensure(parent);
+        position = std::next(index_.at(parent));
+        while (position != keys_.end() && isSameOrBelow(position->path(), parent)) ++position;
       }
     }
-    keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(position), Key{path, {}});
-    return keys[position];
+    return insert(position, path);
   }
 
-  bool erase(const std::string& path) {
-    const auto before = keys.size();
-    std::erase_if(keys, [&](const Key& k) { return isSameOrBelow(k.path, path); });
-    return keys.size() != before;
+  // Removes the key and everything below it.
+  bool erase(std::string_view path) {
+    bool removed = false;
+    for (auto it = keys_.begin(); it != keys_.end();) {
+      if (isSameOrBelow(it->path(), path)) {
+        index_.erase(it->path());
+        it = keys_.erase(it);
+        removed = true;
+      } else {
+        ++it;
+      }
+    }
+    return removed;
   }
+
+  std::string text(RegistryRoot root) const {
+    std::string out = regFileHeader();
+    for (const StoredKey& k : keys_) appendRegKey(out, k.key(), registryRootName(root));
+    return out;
+  }
+
+ private:
+  using Keys = std::list<StoredKey>;
+
+  // At the end, after its missing parents.
+  StoredKey& append(std::string path) {
+    if (const std::string parent = parentKeyPath(path); !parent.empty() && !find(parent)) append(parent);
+    return insert(keys_.end(), std::move(path));
+  }
+
+  StoredKey& insert(Keys::iterator position, std::string path) {
+    const auto added = keys_.emplace(position, std::move(path));
+    index_.emplace(added->path(), added);  // the view lives in the list's node, which never moves
+    return *added;
+  }
+
+  Keys keys_;
+  std::unordered_map<std::string_view, Keys::iterator, FoldedHash, FoldedEqual> index_;
+};
+
+// A batch's view of one root: the store as first read, with the batch's own changes, and those
+// changes for the commit.
+struct FileRegistry::RootBatch {
+  std::optional<Document> snapshot;
+  StoreBytes snapshotBytes;      // what the file held when the snapshot was read
+  bool snapshotIntact = false;   // the snapshot holds all of it (no damaged line was dropped)
+  bool snapshotChanged = false;  // a change of the batch changed the snapshot
+  std::vector<Change> changes;
 };
 
 namespace {
 
 using Document = FileRegistry::Document;
 
-// ---- reading the file ---------------------------------------------------------------------
-
-struct ParseFailure {
-  int line = 0;
-  std::string reason;
-};
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string trimmed(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && isBlank(s[b])) ++b;
-  while (e > b && isBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
-// Reads a quoted text starting at s[pos] == '"'; returns the position after the closing quote.
-// A backslash escapes a backslash or a quote; before any other character it stands for itself.
-std::optional<std::size_t> parseQuoted(const std::string& s, std::size_t pos, std::string& out) {
-  out.clear();
-  for (std::size_t i = pos + 1; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '"') return i + 1;
-    if (c == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) {
-      out += s[++i];
-    } else {
-      out += c;
-    }
-  }
-  return std::nullopt;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = foldCase(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-std::optional<std::uint32_t> parseHexNumber(const std::string& s) {
-  if (s.empty() || s.size() > 8) return std::nullopt;
-  std::uint32_t v = 0;
-  for (char c : s) {
-    const int d = hexDigit(c);
-    if (d < 0) return std::nullopt;
-    v = (v << 4) | static_cast<std::uint32_t>(d);
-  }
-  return v;
-}
-
-std::optional<std::vector<std::uint8_t>> parseBytes(const std::string& list) {
-  std::vector<std::uint8_t> bytes;
-  const std::string all = trimmed(list);
-  if (all.empty()) return bytes;
-  std::size_t start = 0;
-  for (;;) {
-    const auto comma = all.find(',', start);
-    const std::string item = trimmed(all.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (item.empty() || item.size() > 2) return std::nullopt;
-    const auto v = parseHexNumber(item);
-    if (!v) return std::nullopt;
-    bytes.push_back(static_cast<std::uint8_t>(*v));
-    if (comma == std::string::npos) return bytes;
-    start = comma + 1;
-  }
-}
-
-// The data after '=' of a value line.
-std::optional<Value> parseData(const std::string& data, std::string& reason) {
-  Value v;
-  if (!data.empty() && data[0] == '"') {
-    const auto end = parseQuoted(data, 0, v.text);
-    if (!end) {
-      reason = "text without its closing quote";
-      return std::nullopt;
-    }
-    if (!trimmed(data.substr(*end)).empty()) {
-      reason = "characters after the closing quote";
-      return std::nullopt;
-    }
-    return v;
-  }
-  if (data.rfind("dword:", 0) == 0) {
-    const auto n = parseHexNumber(trimmed(data.substr(6)));
-    if (!n) {
-      reason = "a dword value that is not 1 to 8 hex digits";
-      return std::nullopt;
-    }
-    v.kind = Value::Kind::DWord;
-    v.dword = *n;
-    return v;
-  }
-  std::size_t listStart = 0;
-  if (data.rfind("hex:", 0) == 0) {
-    listStart = 4;
-  } else if (data.rfind("hex(", 0) == 0) {
-    const auto close = data.find("):", 4);
-    const auto type = close == std::string::npos ? std::nullopt : parseHexNumber(data.substr(4, close - 4));
-    if (!type || *type > 0x7FFFFFFF) {
-      reason = "a hex(N) type that is not a hex number";
-      return std::nullopt;
-    }
-    v.hexType = static_cast<int>(*type);
-    listStart = close + 2;
-  } else {
-    reason = "a value that is neither text, dword: nor hex:";
-    return std::nullopt;
-  }
-  auto bytes = parseBytes(data.substr(listStart));
-  if (!bytes) {
-    reason = "hex data that is not a list of bytes";
-    return std::nullopt;
-  }
-  v.kind = Value::Kind::Hex;
-  v.bytes = std::move(*bytes);
-  return v;
-}
-
-std::optional<Document> parseDocument(const std::string& content, RegistryRoot root, ParseFailure& failure) {
-  Document doc;
-  std::vector<std::string> lines;
-  {
-    std::size_t start = 0;
-    while (start <= content.size()) {
-      auto end = content.find('\n', start);
-      if (end == std::string::npos) end = content.size();
-      std::string line = content.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(std::move(line));
-      start = end + 1;
-    }
-  }
-  if (trimmed(content).empty()) return doc;  // an empty file holds no keys
-
-  auto fail = [&](std::size_t index, std::string reason) {
-    failure.line = static_cast<int>(index + 1);
-    failure.reason = std::move(reason);
-    return std::nullopt;
-  };
-
-  std::string first = lines[0];
-  if (first.rfind("\xEF\xBB\xBF", 0) == 0) first.erase(0, 3);
-  first = trimmed(first);
-  if (first != kHeader && first != "REGEDIT4") return fail(0, "the first line is not \"" + std::string(kHeader) + "\"");
-
-  const std::string rootName = registryRootName(root);
-  Key* current = nullptr;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    std::string line = lines[i];
-    const std::size_t indent = std::min(line.find_first_not_of(" \t"), line.size());
-    line.erase(0, indent);
-    if (trimmed(line).empty() || line[0] == ';') continue;
-
-    if (line[0] == '[') {
-      const auto close = line.rfind(']');
-      if (close == std::string::npos || !trimmed(line.substr(close + 1)).empty())
-        return fail(i, "a key line without its closing bracket");
-      const std::string full = line.substr(1, close - 1);
-      const auto slash = full.find('\\');
-      const std::string rootPart = full.substr(0, slash);
-      if (!sameName(rootPart, rootName)) return fail(i, "a key outside " + rootName);
-      const auto path = normalizeKey(slash == std::string::npos ? std::string() : full.substr(slash + 1));
-      if (!path || (slash != std::string::npos && path->empty())) return fail(i, "a key name with an empty part");
-      current = &doc.ensure(*path);
-      continue;
-    }
-
-    if (line[0] != '"' && line[0] != '@') return fail(i, "a line that is neither a key nor a value");
-    if (!current) return fail(i, "a value before the first key");
-    std::string name;
-    std::size_t pos = 1;
-    if (line[0] == '"') {
-      const auto end = parseQuoted(line, 0, name);
-      if (!end) return fail(i, "a value name without its closing quote");
-      pos = *end;
-    }
-    while (pos < line.size() && isBlank(line[pos])) ++pos;
-    if (pos >= line.size() || line[pos] != '=') return fail(i, "a value without '='");
-    ++pos;
-    while (pos < line.size() && isBlank(line[pos])) ++pos;
-    std::string data = line.substr(pos);
-    const std::size_t valueLine = i;
-    // Long hex data continues on the next lines after a trailing backslash.
-    if (data.rfind("hex", 0) == 0) {
-      data = trimmed(data);
-      while (!data.empty() && data.back() == '\\') {
-        if (++i >= lines.size()) return fail(valueLine, "hex data continued past the end of the file");
-        data.pop_back();
-        data += trimmed(lines[i]);
-      }
-    }
-    std::string reason;
-    auto value = parseData(data, reason);
-    if (!value) return fail(valueLine, reason);
-    value->name = std::move(name);
-    // A name given twice in one key: the later line wins, as when the file is imported.
-    if (Value* existing = current->find(value->name)) {
-      const std::string storedName = existing->name;
-      *existing = std::move(*value);
-      existing->name = storedName;
-    } else {
-      current->values.push_back(std::move(*value));
-    }
-  }
-  return doc;
-}
-
-// ---- writing the file ---------------------------------------------------------------------
-
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string hexList(const std::vector<std::uint8_t>& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i) out += ',';
-    out += kDigits[bytes[i] >> 4];
-    out += kDigits[bytes[i] & 15];
-  }
-  return out;
-}
-
-std::string hexNumber(std::uint32_t v, int width) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  do {
-    out.insert(out.begin(), kDigits[v & 15]);
-    v >>= 4;
-  } while (v);
-  while (static_cast<int>(out.size()) < width) out.insert(out.begin(), '0');
-  return out;
-}
-
-std::string serialize(const Document& doc, RegistryRoot root) {
-  std::string out = std::string(kHeader) + "\n\n";
-  for (const Key& key : doc.keys) {
-    out += "[";
-    out += registryRootName(root);
-    if (!key.path.empty()) out += "\\" + key.path;
-    out += "]\n";
-    for (const Value& v : key.values) {
-      out += v.name.empty() ? std::string("@") : quoted(v.name);
-      out += '=';
-      switch (v.kind) {
-        case Value::Kind::Text: {
-          if (isUtf8(v.text) && !hasControlCharacter(v.text))
-            out += quoted(v.text);
-          else
-            out += "hex(1):" + hexList(utf16FromText(v.text));
-          break;
-        }
-        case Value::Kind::DWord:
-          out += "dword:" + hexNumber(v.dword, 8);
-          break;
-        case Value::Kind::Hex:
-          out += (v.hexType < 0 ? std::string("hex") : "hex(" + hexNumber(static_cast<std::uint32_t>(v.hexType), 1) + ")");
-          out += ":" + hexList(v.bytes);
-          break;
-      }
-      out += '\n';
-    }
-    out += '\n';
-  }
-  return out;
-}
-
-// ---- locking ------------------------------------------------------------------------------
+int rootIndex(RegistryRoot root) { return root == RegistryRoot::ClassesRoot ? 1 : 0; }
 
 // An exclusive flock held for one operation.
 class LockFile {
@@ -560,6 +241,8 @@ class LockFile {
   LockFile(const LockFile&) = delete;
   LockFile& operator=(const LockFile&) = delete;
 
+  bool held() const { return fd_ >= 0; }
+
  private:
   int fd_ = -1;
 };
@@ -572,6 +255,21 @@ bool folderExists(const std::string& path) {
 bool pathExists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+void writeStoreFile(const std::string& path, const std::string& text) {
+  AtomicWriteOptions options;
+  options.newFileMode = 0600;
+  writeFileAtomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), options);
+}
+
+std::string keyFailure(const std::string& key) { return "Failed to create key " + key; }
+
+// The key path of an operation; a name the file cannot hold is refused.
+std::string checkedKey(const std::string& key) {
+  const auto path = normalizeKeyPath(key);
+  if (!path || !isStorableName(key)) throw RegistryError(keyFailure(key), "not a valid key name");
+  return *path;
 }
 
 }  // namespace
@@ -602,8 +300,9 @@ void makeFolders(const std::string& path, unsigned mode) {
   const auto slash = parent.rfind('/');
   if (slash != std::string::npos && slash > 0) makeFolders(parent.substr(0, slash), mode);
   if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0) {
-    const int code = errno;
+    int code = errno;
     if (code == EEXIST && folderExists(path)) return;
+    if (code == EEXIST) code = ENOTDIR;  // something that is not a folder has the name
     throw FileError("Cannot create the folder \"" + path + "\". " + std::strerror(code), code);
   }
   // mkdir applies the umask; the folder gets exactly the mode asked for.
@@ -617,113 +316,210 @@ FileRegistry::FileRegistry(std::string folder, RegistryWarningHandler onWarning)
   while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
 }
 
+FileRegistry::~FileRegistry() = default;
+
 std::string FileRegistry::defaultFolder() { return xdgUserFolder("XDG_CONFIG_HOME", ".config") + "/Quarvel"; }
 
 std::string FileRegistry::filePath(RegistryRoot root) const {
   return folder_ + "/" + registryRootName(root) + ".reg";
 }
 
-FileRegistry::Document FileRegistry::load(RegistryRoot root, bool forChange) {
-  const std::string path = filePath(root);
-  std::string content;
+std::string FileRegistry::lockPath(RegistryRoot root) const {
+  return folder_ + "/" + registryRootName(root) + ".lock";
+}
+
+// Nothing there (no file, no folder) is an empty store; a file that cannot be read is an error,
+// never an empty store that the next write would wipe.
+std::optional<std::vector<std::uint8_t>> FileRegistry::readStore(RegistryRoot root) const {
   try {
-    const auto bytes = readWholeFile(path);
-    content.assign(bytes.begin(), bytes.end());
+    return readWholeFile(filePath(root));
   } catch (const FileError& e) {
-    if (e.systemCode() == ENOENT) return {};
+    if (e.systemCode() == ENOENT || e.systemCode() == ENOTDIR) return std::nullopt;
     throw RegistryError(e.what());
   }
-  ParseFailure failure;
-  if (auto doc = parseDocument(content, root, failure)) return std::move(*doc);
+}
 
-  const std::string problem = "The registry file \"" + path + "\" could not be read (line " +
-                              std::to_string(failure.line) + ": " + failure.reason + ")";
-  // Keep the unreadable file under a free ".bad" name and start empty.
-  std::string aside = path + ".bad";
-  for (int n = 1; pathExists(aside) && n < 1000; ++n) aside = path + ".bad." + std::to_string(n);
-  if (!pathExists(aside) && ::rename(path.c_str(), aside.c_str()) == 0) {
-    if (onWarning_) onWarning_(problem + ". It was kept as \"" + aside + "\" and the store starts empty.");
-    return {};
+Document FileRegistry::load(RegistryRoot root, bool forChange, bool locked, StoreBytes* read, bool* intact) {
+  StoreBytes bytes = readStore(root);
+  if (intact) *intact = true;
+  Document doc = bytes ? parseStore(root, *bytes, forChange, locked, intact) : Document();
+  if (read) *read = std::move(bytes);
+  return doc;
+}
+
+// A damaged file is repaired when the lock is held: the original is kept aside, the readable
+// part written back. Without the lock it is used as read and never written over.
+Document FileRegistry::parseStore(RegistryRoot root, const std::vector<std::uint8_t>& bytes, bool forChange,
+                                  bool locked, bool* intact) {
+  const std::string path = filePath(root);
+  RegFileContent content = parseRegFile(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), registryRootName(root));
+  Document doc(std::move(content.keys));
+  if (intact) *intact = content.droppedLines == 0;
+  if (content.droppedLines == 0) return doc;
+
+  const std::string problem = "The registry file \"" + path + "\" is damaged: " +
+                              std::to_string(content.droppedLines) +
+                              (content.droppedLines == 1 ? " line" : " lines") +
+                              " could not be read and were dropped (the first, line " +
+                              std::to_string(content.firstDroppedLine) + ": " + content.firstProblem + ")";
+  std::string reason = "the store's lock could not be had";
+  if (locked) {
+    std::string aside = path + ".bad";
+    for (int n = 1; pathExists(aside) && n < 1000; ++n) aside = path + ".bad." + std::to_string(n);
+    try {
+      if (pathExists(aside)) throw FileError("No free name for \"" + path + ".bad\".", EEXIST);
+      writeFileAtomically(aside, bytes, AtomicWriteOptions{true, 0600, true});
+      try {
+        writeStoreFile(path, doc.text(root));
+      } catch (...) {
+        ::unlink(aside.c_str());
+        throw;
+      }
+      if (onWarning_)
+        onWarning_(problem + ". The file as it was is kept as \"" + aside + "\"; every other key and value is kept.");
+      return doc;
+    } catch (const FileError& e) {
+      reason = e.what();
+    }
   }
-  const std::string reason = std::strerror(errno);
-  // It could not be set aside: leave it untouched, never overwrite it.
-  if (forChange) throw RegistryError(problem + " and could not be set aside: " + reason + ".");
-  bool& warned = warnedUnmovable_[root == RegistryRoot::ClassesRoot ? 1 : 0];
+  // It could not be set aside: never write over it, so nothing it held is lost.
+  if (forChange) throw RegistryError(problem + ", and it could not be kept aside", reason);
+  bool& warned = warnedUnmovable_[rootIndex(root)];
   if (!warned && onWarning_)
-    onWarning_(problem + " and could not be set aside (" + reason + "); its values are not used.");
+    onWarning_(problem + ", and it could not be kept aside (" + reason + "). The values that could be read are used.");
   warned = true;
-  return {};
+  return doc;
 }
 
 template <class Operation>
 auto FileRegistry::read(RegistryRoot root, Operation&& operation) {
-  // Without the folder there is nothing to read; reading never creates anything but the lock.
+  if (batchDepth_ > 0) return operation(*snapshot(root));
+  // Without the folder there is nothing to read; reading never creates anything but the lock,
+  // and where even that is refused (a folder the user may not write to), it reads unlocked.
   std::optional<LockFile> lock;
-  if (folderExists(folder_)) lock.emplace(folder_ + "/" + registryRootName(root) + ".lock", false);
-  Document doc = load(root, false);
+  if (folderExists(folder_)) lock.emplace(lockPath(root), false);
+  Document doc = load(root, false, lock && lock->held());
   return operation(doc);
 }
 
-template <class Operation>
-auto FileRegistry::modify(RegistryRoot root, const std::string& failure, Operation&& operation) {
+FileRegistry::Document* FileRegistry::snapshot(RegistryRoot root) {
+  RootBatch& batch = *batches_[rootIndex(root)];
+  if (!batch.snapshot) {
+    std::optional<LockFile> lock;
+    if (folderExists(folder_)) lock.emplace(lockPath(root), false);
+    batch.snapshot = load(root, false, lock && lock->held(), &batch.snapshotBytes, &batch.snapshotIntact);
+    for (const Change& c : batch.changes)  // queued while it could not be read
+      batch.snapshotChanged = c.apply(*batch.snapshot) || batch.snapshotChanged;
+  }
+  return &*batch.snapshot;
+}
+
+bool FileRegistry::change(RegistryRoot root, std::string failure, std::function<bool(Document&)> apply) {
+  if (batchDepth_ == 0) return writeChanges(root, {Change{std::move(failure), std::move(apply)}}, nullptr);
+  RootBatch& batch = *batches_[rootIndex(root)];
+  bool changed = false;
+  try {
+    changed = apply(*snapshot(root));
+    batch.snapshotChanged = changed || batch.snapshotChanged;
+  } catch (const RegistryError&) {
+    // The store cannot be read now; the change is queued all the same and fails at the commit
+    // if the file still cannot be read then.
+  }
+  batch.changes.push_back(Change{std::move(failure), std::move(apply)});
+  return changed;
+}
+
+// One locked read-modify-write of a root's file. The changes are applied to what the file holds
+// now; when that is still what a batch's snapshot was read from, the snapshot already holds
+// them and the file need not be read into a document again.
+bool FileRegistry::writeChanges(RegistryRoot root, const std::vector<Change>& changes, RootBatch* batch) {
   try {
     makeFolders(folder_, 0700);
-    LockFile lock(folder_ + "/" + registryRootName(root) + ".lock", true);
-    Document doc = load(root, true);
+    LockFile lock(lockPath(root), true);
+    const StoreBytes bytes = readStore(root);
     bool changed = false;
-    auto result = operation(doc, changed);
-    if (changed) {
-      const std::string text = serialize(doc, root);
-      AtomicWriteOptions options;
-      options.newFileMode = 0600;
-      writeFileAtomically(filePath(root), std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                          options);
+    Document doc;
+    if (batch && batch->snapshot && batch->snapshotIntact && bytes == batch->snapshotBytes) {
+      doc = std::move(*batch->snapshot);
+      batch->snapshot.reset();
+      changed = batch->snapshotChanged;
+    } else {
+      if (bytes) doc = parseStore(root, *bytes, true, true);
+      for (const Change& c : changes) changed = c.apply(doc) || changed;
     }
-    return result;
+    if (changed) writeStoreFile(filePath(root), doc.text(root));
+    return changed;
   } catch (const FileError& e) {
-    throw RegistryError(failure, e.what());
+    throw RegistryError(changes.front().failure, e.what());
   } catch (const RegistryError& e) {
-    if (e.detail().empty()) throw RegistryError(failure, e.what());
-    throw;
+    throw RegistryError(changes.front().failure, e.what());
   }
 }
 
-void FileRegistry::createKey(RegistryRoot root, const std::string& key) {
-  const auto path = normalizeKey(key);
-  const std::string failure = "Failed to create key " + key;
-  if (!path || !isUtf8(key) || hasControlCharacter(key)) throw RegistryError(failure, "not a valid key name");
-  modify(root, failure, [&](Document& doc, bool& changed) {
-    if (!doc.find(*path) && !path->empty()) {
-      doc.ensure(*path);
-      changed = true;
+void FileRegistry::beginBatch() {
+  if (batchDepth_++ > 0) return;
+  for (auto& batch : batches_) batch = std::make_unique<RootBatch>();
+}
+
+void FileRegistry::endBatch() {
+  for (auto& batch : batches_) batch.reset();
+}
+
+void FileRegistry::commitBatch() {
+  if (batchDepth_ == 0) throw std::logic_error("No registry batch to commit");
+  if (--batchDepth_ > 0) return;
+  std::optional<RegistryError> failure;
+  for (RegistryRoot root : {RegistryRoot::CurrentUser, RegistryRoot::ClassesRoot}) {
+    RootBatch& batch = *batches_[rootIndex(root)];
+    if (batch.changes.empty()) continue;
+    try {
+      writeChanges(root, batch.changes, &batch);
+    } catch (const RegistryError& e) {
+      if (!failure) failure = e;
     }
-    return 0;
+  }
+  endBatch();
+  if (failure) throw *failure;
+}
+
+void FileRegistry::abandonBatch() {
+  if (batchDepth_ == 0) return;
+  if (--batchDepth_ == 0) endBatch();
+}
+
+void FileRegistry::createKey(RegistryRoot root, const std::string& key) {
+  const std::string path = checkedKey(key);
+  change(root, keyFailure(key), [path](Document& doc) {
+    if (path.empty() || doc.find(path)) return false;
+    doc.ensure(path);
+    return true;
   });
 }
 
 bool FileRegistry::keyExists(RegistryRoot root, const std::string& key) {
-  const auto path = normalizeKey(key);
+  const auto path = normalizeKeyPath(key);
   if (!path) return false;
   if (path->empty()) return true;
   return read(root, [&](Document& doc) { return doc.find(*path) != nullptr; });
 }
 
 bool FileRegistry::valueExists(RegistryRoot root, const std::string& key, const std::string& name) {
-  const auto path = normalizeKey(key);
+  const auto path = normalizeKeyPath(key);
   if (!path) return false;
   return read(root, [&](Document& doc) {
-    Key* k = doc.find(*path);
+    StoredKey* k = doc.find(*path);
     return k && k->find(name);
   });
 }
 
 std::optional<std::string> FileRegistry::readText(RegistryRoot root, const std::string& key,
                                                   const std::string& name) {
-  const auto path = normalizeKey(key);
+  const auto path = normalizeKeyPath(key);
   if (!path) return std::nullopt;
   return read(root, [&](Document& doc) -> std::optional<std::string> {
-    Key* k = doc.find(*path);
-    const Value* v = k ? k->find(name) : nullptr;
+    StoredKey* k = doc.find(*path);
+    const RegValue* v = k ? k->find(name) : nullptr;
     if (!v) return std::nullopt;
     auto text = v->asText();
     if (!text) throw RegistryTypeError(name);
@@ -733,61 +529,40 @@ std::optional<std::string> FileRegistry::readText(RegistryRoot root, const std::
 
 void FileRegistry::writeText(RegistryRoot root, const std::string& key, const std::string& name,
                              const std::string& text) {
-  const auto path = normalizeKey(key);
-  if (!path) throw RegistryError("Failed to create key " + key, "not a valid key name");
-  if (!isUtf8(key) || hasControlCharacter(key)) throw RegistryError("Failed to create key " + key, "not a valid key name");
+  const std::string path = checkedKey(key);
   const std::string failure = "Failed to set data for '" + name + "'";
-  if (!isUtf8(name) || hasControlCharacter(name)) throw RegistryError(failure, "not a valid value name");
-  const std::string data(text.c_str());  // a registry text ends at its first zero character
-  modify(root, failure, [&](Document& doc, bool& changed) {
-    Key& k = doc.ensure(*path);
-    if (Value* v = k.find(name)) {
-      if (v->kind == Value::Kind::Text && v->text == data) return 0;
-      const std::string storedName = v->name;
-      *v = Value{};
-      v->name = storedName;
-      v->text = data;
-    } else {
-      Value added;
-      added.name = name;
-      added.text = data;
-      k.values.push_back(std::move(added));
-    }
-    changed = true;
-    return 0;
+  if (!isStorableName(name)) throw RegistryError(failure, "not a valid value name");
+  change(root, failure, [path, name, data = std::string(text.c_str())](Document& doc) {
+    // A registry text ends at its first zero character.
+    return doc.ensure(path).setText(name, data);
   });
 }
 
 std::vector<std::string> FileRegistry::valueNames(RegistryRoot root, const std::string& key) {
-  const auto path = normalizeKey(key);
+  const auto path = normalizeKeyPath(key);
   if (!path) return {};
   return read(root, [&](Document& doc) {
     std::vector<std::string> names;
-    if (Key* k = doc.find(*path))
-      for (const Value& v : k->values) names.push_back(v.name);
+    if (StoredKey* k = doc.find(*path))
+      for (const RegValue& v : k->values()) names.push_back(v.name);
     return names;
   });
 }
 
 bool FileRegistry::deleteValue(RegistryRoot root, const std::string& key, const std::string& name) {
-  const auto path = normalizeKey(key);
+  const auto path = normalizeKeyPath(key);
   if (!path) return false;
-  return modify(root, "Failed to delete value '" + name + "'", [&](Document& doc, bool& changed) {
-    Key* k = doc.find(*path);
-    if (!k) return false;
-    changed = std::erase_if(k->values, [&](const Value& v) { return sameName(v.name, name); }) > 0;
-    return changed;
+  return change(root, "Failed to delete value '" + name + "'", [path = *path, name](Document& doc) {
+    StoredKey* k = doc.find(path);
+    return k && k->erase(name);
   });
 }
 
 bool FileRegistry::deleteKey(RegistryRoot root, const std::string& key) {
-  const auto path = normalizeKey(key);
+  const auto path = normalizeKeyPath(key);
   if (!path) return false;
   if (path->empty()) throw RegistryError("Failed to delete key " + key, "the root cannot be deleted");
-  return modify(root, "Failed to delete key " + key, [&](Document& doc, bool& changed) {
-    changed = doc.erase(*path);
-    return changed;
-  });
+  return change(root, "Failed to delete key " + key, [path = *path](Document& doc) { return doc.erase(path); });
 }
 
 }  // namespace quarvel

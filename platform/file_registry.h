@@ -1,15 +1,26 @@
 // The registry where there is no Windows registry: each root is one text file in the registry
-// editor's export format ("Windows Registry Editor Version 5.00", [key] sections, "name"="text"
-// lines), so the files can be read, diffed and edited by hand.
+// editor's export format (platform/reg_file.h), so the files can be read, diffed and edited by
+// hand.
 //
-// Every operation reads the file afresh under an exclusive lock (flock on a lock file beside it);
-// a change is a read-modify-write under that lock, written atomically. Two editors running at
-// once therefore never tear the file, and the last writer of a value wins. A file that cannot be
-// parsed is kept beside it under a ".bad" name, reported once through the warning handler, and
-// the store starts empty.
+// A file is read into an indexed document (keys by path, values by name). Outside a batch every
+// operation reads the file afresh; a change is a read-modify-write under an exclusive lock
+// (flock on a lock file beside it), written atomically. A batch (Registry::beginBatch) reads each
+// root once and writes all its changes in one such read-modify-write, so a group of values
+// written together is stored as a whole or not at all, and two editors writing at once never mix
+// their groups: the last one to commit wins.
+//
+// A damaged file loses only the lines that cannot be read: the original is kept beside it under
+// a ".bad" name, the file is written again with everything that could be read, and a warning
+// says how many lines were dropped. A folder that may not be written to is read all the same;
+// only changes then fail, naming the reason.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/registry.h"
 
@@ -20,6 +31,7 @@ class FileRegistry final : public Registry {
   // folder holds HKEY_CURRENT_USER.reg and HKEY_CLASSES_ROOT.reg; it is created (mode 0700) on
   // the first change.
   explicit FileRegistry(std::string folder, RegistryWarningHandler onWarning = {});
+  ~FileRegistry() override;
 
   // $XDG_CONFIG_HOME/Quarvel, else ~/.config/Quarvel.
   static std::string defaultFolder();
@@ -37,19 +49,42 @@ class FileRegistry final : public Registry {
   bool deleteValue(RegistryRoot root, const std::string& key, const std::string& name) override;
   bool deleteKey(RegistryRoot root, const std::string& key) override;
 
-  struct Document;  // one root's keys and values as parsed from its file (file_registry.cpp)
+  void beginBatch() override;
+  void commitBatch() override;
+  void abandonBatch() override;
+
+  class Document;  // one root's keys and values, indexed (file_registry.cpp)
 
  private:
+  // A change, applied once to the batch's snapshot and again to the file's content when it is
+  // written; true when it changed something. failure is the message when it cannot be written.
+  struct Change {
+    std::string failure;
+    std::function<bool(Document&)> apply;
+  };
+  struct RootBatch;
+
+  // A root's file as read: nothing when there is none.
+  using StoreBytes = std::optional<std::vector<std::uint8_t>>;
+
   template <class Operation>
   auto read(RegistryRoot root, Operation&& operation);
-  template <class Operation>
-  auto modify(RegistryRoot root, const std::string& failure, Operation&& operation);
-
-  Document load(RegistryRoot root, bool forChange);
+  bool change(RegistryRoot root, std::string failure, std::function<bool(Document&)> apply);
+  bool writeChanges(RegistryRoot root, const std::vector<Change>& changes, RootBatch* batch);
+  Document* snapshot(RegistryRoot root);
+  StoreBytes readStore(RegistryRoot root) const;
+  // intact: the document holds the whole file (no damaged line was dropped).
+  Document load(RegistryRoot root, bool forChange, bool locked, StoreBytes* read = nullptr, bool* intact = nullptr);
+  Document parseStore(RegistryRoot root, const std::vector<std::uint8_t>& bytes, bool forChange, bool locked,
+                      bool* intact = nullptr);
+  std::string lockPath(RegistryRoot root) const;
+  void endBatch();
 
   std::string folder_;
   RegistryWarningHandler onWarning_;
   bool warnedUnmovable_[2] = {false, false};
+  int batchDepth_ = 0;
+  std::unique_ptr<RootBatch> batches_[2];
 };
 
 // A user's base folder by the XDG rule: the variable's value when it holds an absolute path,

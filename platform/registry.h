@@ -17,15 +17,18 @@ enum class RegistryRoot { CurrentUser, ClassesRoot };
 // "HKEY_CURRENT_USER" or "HKEY_CLASSES_ROOT".
 const char* registryRootName(RegistryRoot root);
 
-// A failed registry operation; what() is the text shown to the user ("Failed to create key %s",
-// "Failed to set data for '%s'", ...), detail() the underlying cause when there is one.
+// A failed registry operation. message() is the platform's text ("Failed to create key %s",
+// "Failed to set data for '%s'", ...), detail() the underlying cause when there is one (with the
+// system's error text), and what() both, as shown to the user.
 class RegistryError : public std::runtime_error {
  public:
-  explicit RegistryError(const std::string& message, std::string detail = {})
-      : std::runtime_error(message), detail_(std::move(detail)) {}
+  explicit RegistryError(const std::string& message, const std::string& detail = {})
+      : std::runtime_error(detail.empty() ? message : message + ". " + detail), message_(message), detail_(detail) {}
+  const std::string& message() const { return message_; }
   const std::string& detail() const { return detail_; }
 
  private:
+  std::string message_;
   std::string detail_;
 };
 
@@ -69,6 +72,38 @@ class Registry {
   virtual bool deleteValue(RegistryRoot root, const std::string& key, const std::string& name) = 0;
   // Deletes the key with all its values and everything below it.
   virtual bool deleteKey(RegistryRoot root, const std::string& key) = 0;
+
+  // Groups the operations up to the matching commitBatch or abandonBatch (use RegistryBatch).
+  // Where the store needs it (the file-backed one), a batch reads the store once, its reads see
+  // the store as it was then with the batch's own changes, and its changes are written when the
+  // outermost batch commits: all together, under one lock, applied to what the store holds at
+  // that moment. A change inside a batch then fails only at the commit. Batches nest; an inner
+  // batch joins the outer one.
+  virtual void beginBatch() {}
+  // Throws RegistryError when the changes cannot be written; the batch is over either way.
+  virtual void commitBatch() {}
+  // Ends the batch; when it is the outermost, its changes are dropped.
+  virtual void abandonBatch() {}
+};
+
+// A batch for one scope: committed by commit(), abandoned when the scope is left without it.
+class RegistryBatch {
+ public:
+  explicit RegistryBatch(Registry& registry) : registry_(registry) { registry_.beginBatch(); }
+  ~RegistryBatch() {
+    if (open_) registry_.abandonBatch();
+  }
+  RegistryBatch(const RegistryBatch&) = delete;
+  RegistryBatch& operator=(const RegistryBatch&) = delete;
+
+  void commit() {
+    open_ = false;
+    registry_.commitBatch();
+  }
+
+ private:
+  Registry& registry_;
+  bool open_ = true;
 };
 
 // A problem the store met and worked around (a settings file that could not be read was set

@@ -35,7 +35,22 @@ std::vector<std::string> keysFromBase(const std::string& base, const std::string
   return keys;
 }
 
+// A character after "%" that the shell takes for a placeholder: %0..%9, %*, %L, %I, %D...
+bool isPlaceholderCharacter(char c) {
+  return (c >= '0' && c <= '9') || c == '*' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 }  // namespace
+
+void checkCommandProgramPath(const std::string& programPath) {
+  const std::string refused = "Cannot associate files with \"" + programPath + "\": the association's command ";
+  if (programPath.find('"') != std::string::npos)
+    throw std::invalid_argument(refused + "cannot carry a program path that contains a double quote.");
+  for (std::size_t i = 0; i + 1 < programPath.size(); ++i)
+    if (programPath[i] == '%' && isPlaceholderCharacter(programPath[i + 1]))
+      throw std::invalid_argument(refused + "cannot carry a program path that contains \"" + programPath.substr(i, 2) +
+                                  "\", which the shell would replace.");
+}
 
 void TMILAssociate::configure(const std::string& keyName, const std::string& programPath) {
   KeyName = keyName;
@@ -124,10 +139,13 @@ void TMILAssociate::removeOwned(const std::string& cls, const std::string& key) 
 
 void TMILAssociate::writeDocumentType() {
   if (KeyName.empty()) throw std::logic_error("The association has no KeyName");
+  checkCommandProgramPath(PathToApp);
+  RegistryBatch batch(registry_);
   registry_.writeText(kRoot, KeyName, "", TypeName);
   registry_.writeText(kRoot, KeyName + "\\DefaultIcon", "", iconText());
   registry_.writeText(kRoot, commandKey(KeyName), "", Shell);
   if (QuickView) registry_.writeText(kRoot, KeyName + "\\QuickView", "", "*");
+  batch.commit();
   notify();
 }
 
@@ -135,6 +153,14 @@ void TMILAssociate::registerExtension(const std::string& extension) {
   checkExtension(extension);
   if (KeyName.empty()) throw std::logic_error("The association has no KeyName");
   const std::string& ext = extension;
+  // A path that no command can carry is refused before anything is written.
+  checkCommandProgramPath(PathToApp);
+#ifndef _WIN32
+  const bool withDesktop = desktop && desktop->handles(ext);
+  if (withDesktop) desktop->checkProgramPath();
+#endif
+  // All or nothing: the keys are written together.
+  RegistryBatch batch(registry_);
 
   // The class the extension names; a new extension gets a class of its own.
   std::string cls;
@@ -167,8 +193,9 @@ void TMILAssociate::registerExtension(const std::string& extension) {
     if (isOwned(cls, shellNew)) registry_.writeText(kRoot, shellNew, "NullFile", "");
   }
 
+  batch.commit();
 #ifndef _WIN32
-  if (desktop && desktop->handles(ext)) desktop->install();
+  if (withDesktop) desktop->install();
 #endif
   notify();
 }
@@ -177,6 +204,7 @@ void TMILAssociate::unregisterExtension(const std::string& extension) {
   checkExtension(extension);
   if (KeyName.empty()) throw std::logic_error("The association has no KeyName");
   const std::string& ext = extension;
+  RegistryBatch batch(registry_);
 
   if (registry_.keyExists(kRoot, ext)) {
     std::optional<std::string> named;
@@ -204,6 +232,7 @@ void TMILAssociate::unregisterExtension(const std::string& extension) {
       removeOwned(ext, ext + "\\ShellNew");
     }
   }
+  batch.commit();
 
 #ifndef _WIN32
   if (desktop && desktop->handles(ext)) desktop->uninstall();

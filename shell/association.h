@@ -11,6 +11,11 @@ namespace quarvel {
 
 class DesktopIntegration;
 
+// The association's command is "<program>" "%1": a program path holding a double quote, or a
+// "%" the shell takes for a placeholder (%1, %*, %L...), would make it split into other words or
+// name other files. Throws std::invalid_argument saying so for such a path.
+void checkCommandProgramPath(const std::string& programPath);
+
 class TMILAssociate {
  public:
   // The record this component keeps in the classes root: a key's (default) text from before the
@@ -49,10 +54,12 @@ class TMILAssociate {
   static std::string classNameFor(const std::string& extension);
 
   // Writes the document type key KeyName with its icon, command and quick view, then tells the
-  // shell. Throws RegistryError.
+  // shell. Throws RegistryError, and std::invalid_argument for a program path the command
+  // cannot carry (checkCommandProgramPath).
   void writeDocumentType();
-  // Associates the extension (".JAM") with this program; throws RegistryError, and
-  // std::invalid_argument for a text that is not ".<name>".
+  // Associates the extension (".JAM") with this program, all keys in one transaction; throws
+  // RegistryError, and std::invalid_argument for a text that is not ".<name>" or a program path
+  // that the command or the desktop entry cannot carry (nothing is written then).
   void registerExtension(const std::string& extension);
   // Removes the association again.
   void unregisterExtension(const std::string& extension);

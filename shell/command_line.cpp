@@ -1,5 +1,9 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 namespace quarvel {
 
 std::string fileToOpen(int argc, const char* const* argv) {
@@ -28,6 +32,34 @@ std::vector<std::string> splitCommandLine(std::string_view text) {
     arguments.push_back(std::move(argument));
   }
   return arguments;
+}
+
+std::string absoluteFileName(const std::string& fileName) {
+  if (fileName.empty()) return {};
+  std::string joined;
+  if (fileName[0] != '/') {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    if (error) return fileName;  // the current folder is gone: the name is all there is
+    joined = folder.native();
+    joined += '/';
+  }
+  joined += fileName;
+  // "." parts and doubled separators name nothing; ".." is left to the system (links).
+  std::string out;
+  const std::string_view all(joined);
+  std::size_t i = 0;
+  while (i < all.size()) {
+    const std::size_t next = std::min(all.find('/', i), all.size());
+    const std::string_view part = all.substr(i, next - i);
+    if (!part.empty() && part != ".") {
+      out.push_back('/');
+      out.append(part);
+    }
+    i = next + 1;
+  }
+  if (out.empty()) out.push_back('/');
+  return out;
 }
 
 }  // namespace quarvel

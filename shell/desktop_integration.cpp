@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,6 +17,7 @@
 
 #include "platform/file_io.h"
 #include "platform/file_registry.h"
+#include "platform/utf8.h"
 
 extern char** environ;
 
@@ -95,12 +97,18 @@ int runToolIfPresent(const std::vector<std::string>& argv) {
 }
 
 std::string desktopExecArgument(const std::string& argument) {
+  // GLib checks that the program exists before it expands field codes, so a "%" (written "%%")
+  // in the program's path names a file that is not there and the entry is dropped; a single "%"
+  // would be taken for a field code at launch. Values must be UTF-8.
+  const std::string refused = "Cannot associate files with \"" + argument + "\": a desktop entry cannot name ";
+  if (argument.find('%') != std::string::npos)
+    throw std::invalid_argument(refused + "a program whose path contains \"%\".");
+  if (!isUtf8(argument)) throw std::invalid_argument(refused + "a program whose path is not UTF-8.");
   // Quoting of an argument: reserved characters are safe between double quotes, where only
   // '"', '`', '$' and '\' need a backslash.
   std::string quoted = "\"";
   for (char c : argument) {
     if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    if (c == '%') quoted += '%';  // a literal percent sign, not a field code
     quoted += c;
   }
   quoted += '"';
@@ -170,11 +178,14 @@ std::string DesktopIntegration::desktopEntryText() const {
          "NoDisplay=true\n";
 }
 
+void DesktopIntegration::checkProgramPath() const { desktopExecArgument(programPath_); }
+
 void DesktopIntegration::install() {
+  const std::string entry = desktopEntryText();  // refuses a path it cannot carry, before any write
   makeFolders(dataHome_ + "/mime/packages", 0700);
   writeText(mimePackagePath(), mimePackageText(), 0644);
   makeFolders(dataHome_ + "/applications", 0700);
-  writeText(desktopEntryPath(), desktopEntryText(), 0644);
+  writeText(desktopEntryPath(), entry, 0644);
   runner_({"update-mime-database", dataHome_ + "/mime"});
   runner_({"update-desktop-database", dataHome_ + "/applications"});
   runner_({"xdg-mime", "default", kDesktopFile, kMimeType});

@@ -19,7 +19,9 @@ int runToolIfPresent(const std::vector<std::string>& argv);
 using ToolRunner = std::function<void(const std::vector<std::string>& argv)>;
 
 // An argument of a desktop entry's Exec line: quoted, with the characters the Desktop Entry
-// format reserves escaped, "%" doubled, and the escapes of a string value applied on top.
+// format reserves escaped, and the escapes of a string value applied on top. Throws
+// std::invalid_argument, saying why, for a path no Exec line can carry so that GLib starts it:
+// one containing "%", or one that is not UTF-8.
 std::string desktopExecArgument(const std::string& argument);
 
 class DesktopIntegration {
@@ -40,9 +42,11 @@ class DesktopIntegration {
   // The extension this integration is for: ".jam" in any letter case.
   bool handles(const std::string& extension) const;
 
+  // Throws std::invalid_argument when the program's path cannot stand in an entry's Exec line.
+  void checkProgramPath() const;
   // Writes the MIME package and the application entry, then runs update-mime-database,
   // update-desktop-database and "xdg-mime default". Throws FileError when a file cannot be
-  // written.
+  // written, and as checkProgramPath before anything is written.
   void install();
   // Removes both files and the type's default-application entry, then refreshes the caches.
   void uninstall();

@@ -1,7 +1,6 @@
 #include "shell/mru_list.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "platform/file_io.h"
 
@@ -57,9 +56,10 @@ void TdfsMRUFileList::clear() {
 void TdfsMRUFileList::removeMissingFiles() {
   bool removed = false;
   for (std::size_t i = items_.size(); i-- > 0;) {
-    // Only a file known to be gone leaves; one that cannot be looked up now (a folder on the
-    // way that may not be searched) stays.
-    if (regularFileStatus(items_[i]) == ENOENT) {
+    // Only a file known to be gone (or something that is no file, a folder) leaves; one that
+    // cannot be looked up now (a folder on the way that may not be searched) stays.
+    const FileStatus status = fileStatus(items_[i]);
+    if (status == FileStatus::Missing || status == FileStatus::NotRegular) {
       items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
       removed = true;
     }
@@ -68,6 +68,7 @@ void TdfsMRUFileList::removeMissingFiles() {
 }
 
 void TdfsMRUFileList::load(Registry& registry) {
+  RegistryBatch batch(registry);  // one read of the store for all the values
   items_.clear();
   registry.createKey(RegistryRoot::CurrentUser, kAutoSaveName);
   const std::string key = subkey();
@@ -79,15 +80,20 @@ void TdfsMRUFileList::load(Registry& registry) {
       // not a path: skipped like an empty value
     }
   }
+  batch.commit();
   changed();
 }
 
 void TdfsMRUFileList::store(Registry& registry) const {
+  // One transaction: the stored list is always exactly one editor's list, never a mix of two
+  // that close at the same moment.
+  RegistryBatch batch(registry);
   registry.createKey(RegistryRoot::CurrentUser, kAutoSaveName);
   const std::string key = subkey();
   registry.deleteKey(RegistryRoot::CurrentUser, key);
   for (std::size_t i = 0; i < items_.size(); ++i)
     registry.writeText(RegistryRoot::CurrentUser, key, "F" + std::to_string(i), items_[i]);
+  batch.commit();
 }
 
 std::string TdfsMRUFileList::caption(std::size_t index, const std::string& path) {

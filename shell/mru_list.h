@@ -42,8 +42,8 @@ class TdfsMRUFileList {
   // Replaces the entries by the stored ones, in the order the registry lists them; empty and
   // non-text values are skipped and Maximum is not applied. Throws RegistryError.
   void load(Registry& registry);
-  // Stores the entries from the top as "F0", "F1", ...; an empty list leaves no subkey.
-  // Throws RegistryError.
+  // Stores the entries from the top as "F0", "F1", ..., replacing the stored list in one
+  // transaction; an empty list leaves no subkey. Throws RegistryError.
   void store(Registry& registry) const;
 
   // The menu caption of the entry at index: "&" + position character ("1".."9", "0",

@@ -80,6 +80,7 @@ std::uint32_t colorFromStored(std::int32_t stored) { return static_cast<std::uin
 
 void readOptions(TRegIniFile& settings, const std::string& section, EditorOptions& options,
                  const std::string& currentFileName, const std::string& programPath) {
+  RegistryBatch batch(settings.registry());  // one read of the store for all the values
   // These stand if reading stops part way with an error.
   options.RememberLastDirectory = true;
   options.ShowGrid = true;
@@ -112,9 +113,12 @@ void readOptions(TRegIniFile& settings, const std::string& section, EditorOption
     options.LastJAMDir.clear();
     options.LastBMPDir.clear();
   }
+  batch.commit();
 }
 
 void writeOptions(TRegIniFile& settings, const std::string& section, const EditorOptions& options) {
+  // The values are written together: all of them or, when the store fails, none.
+  RegistryBatch batch(settings.registry());
   settings.writeString(section, "QuarvelInitialDirJAM", options.LastJAMDir);
   settings.writeString(section, "QuarvelInitialDirBMP", options.LastBMPDir);
   settings.writeBool(section, "RememberLastUsedDirectory", options.RememberLastDirectory);
@@ -127,6 +131,7 @@ void writeOptions(TRegIniFile& settings, const std::string& section, const Edito
   settings.writeBool(section, "OnlyShowSelection", options.OnlyShowSelection);
   settings.writeInteger(section, "GridNormalColor", colorToStored(options.GridNormalColor));
   settings.writeInteger(section, "GridSelectedColor", colorToStored(options.GridSelectedColor));
+  batch.commit();
 }
 
 }  // namespace quarvel

@@ -19,6 +19,7 @@ class TRegIniFile {
   explicit TRegIniFile(Registry& registry, std::string key = "Software");
 
   const std::string& key() const { return key_; }
+  Registry& registry() { return registry_; }
 
   // Reading never creates anything. A missing section or value, a text that is not a number
   // (for Booleans and integers) and a value that is not text all give the default.
@@ -52,7 +53,8 @@ std::optional<std::int32_t> parseInteger(const std::string& text);
 void readOptions(TRegIniFile& settings, const std::string& section, EditorOptions& options,
                  const std::string& currentFileName, const std::string& programPath);
 
-// Shutdown: writes both directories and every option into section. Throws RegistryError.
+// Shutdown: writes both directories and every option into section, in one transaction. Throws
+// RegistryError.
 void writeOptions(TRegIniFile& settings, const std::string& section, const EditorOptions& options);
 
 }  // namespace quarvel

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
 
 #include "platform/file_registry.h"
 #include "shell/association.h"
@@ -186,6 +190,48 @@ TEST_F(AssociationTest, ShowInNewOffersAnEmptyFileAndTakesItBack) {
   EXPECT_EQ(fileText(), before);
 }
 
+// A program path that the association's command or the desktop entry cannot carry is refused
+// with a clear message, and nothing at all is written: no half association.
+TEST_F(AssociationTest, AProgramPathNoCommandCanCarryIsRefusedBeforeAnythingIsWritten) {
+  const struct {
+    std::string program;
+    std::string reason;
+  } cases[] = {
+      {"/opt/\"q\" /quarvel", "cannot carry a program path that contains a double quote."},
+      {"/opt/a%1/quarvel", "cannot carry a program path that contains \"%1\", which the shell would replace."},
+      {"/opt/all%*/quarvel", "contains \"%*\""},
+      {"/opt/%L/quarvel", "contains \"%L\""},
+      {"/opt/100%/quarvel", "a desktop entry cannot name a program whose path contains \"%\"."},
+      {"/opt/caf\xE9/quarvel", "a desktop entry cannot name a program whose path is not UTF-8."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    TempFolder local;
+    FileRegistry store(local / "Quarvel");
+    std::vector<std::vector<std::string>> ran;
+    DesktopIntegration desktop(c.program, local / "data", local / "config",
+                               [&](const std::vector<std::string>& argv) { ran.push_back(argv); });
+    TMILAssociate refused(store);
+    refused.configure("Quarvel - Beta", c.program);
+    refused.desktop = &desktop;
+    try {
+      refused.registerExtension(".JAM");
+      ADD_FAILURE() << "registered";
+    } catch (const std::invalid_argument& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("Cannot associate files with \"" + c.program + "\": ", 0), 0u) << message;
+      EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+    EXPECT_FALSE(std::filesystem::exists(local / "Quarvel"));
+    EXPECT_FALSE(std::filesystem::exists(local / "data"));
+    EXPECT_TRUE(ran.empty());
+  }
+  // The document type is refused the same way where the command cannot carry the path.
+  association.configure("Quarvel - Beta", "/opt/\"q\"/quarvel");
+  EXPECT_THROW(association.writeDocumentType(), std::invalid_argument);
+  EXPECT_FALSE(std::filesystem::exists(registry.filePath(CR)));
+}
+
 // ---- the desktop -------------------------------------------------------------------------
 
 class DesktopTest : public ::testing::Test {
@@ -210,11 +256,84 @@ TEST_F(DesktopTest, ExecArgumentQuoting) {
       {"/opt/my tools/quarvel", R"("/opt/my tools/quarvel")"},
       {"/opt/$HOME/`id`/quarvel", R"("/opt/\\$HOME/\\`id\\`/quarvel")"},
       {"/opt/\"q\"/a\\b", R"("/opt/\\"q\\"/a\\\\b")"},
-      {"/opt/100%/quarvel", R"("/opt/100%%/quarvel")"},
       {"/opt/a;b|c&d<e>f~g#h*i?j(k)'l'/q", R"("/opt/a;b|c&d<e>f~g#h*i?j(k)'l'/q")"},
       {"/opt/line\nbreak\ttab", R"("/opt/line\nbreak\ttab")"},
   };
   for (const Case& c : cases) EXPECT_EQ(desktopExecArgument(c.path), c.exec) << c.path;
+}
+
+// GLib, loaded where it is installed (Qt brings it on Linux desktops): how the desktop reads our
+// entry. Its loader parses the Exec line and looks for the program before it takes the entry.
+class GLib {
+ public:
+  GLib() {
+    handle_ = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) return;
+    load(newFromFile_, "g_desktop_app_info_new_from_filename");
+    load(getString_, "g_desktop_app_info_get_string");
+    load(parseArgv_, "g_shell_parse_argv");
+    load(free_, "g_free");
+    load(freeArgv_, "g_strfreev");
+    load(unref_, "g_object_unref");
+  }
+  ~GLib() {
+    if (handle_) ::dlclose(handle_);
+  }
+  bool available() const { return handle_ && newFromFile_ && getString_ && parseArgv_ && free_ && freeArgv_ && unref_; }
+
+  // The program and arguments GLib makes of the entry's Exec line; nothing when it refuses the
+  // entry ("Unable to load application information").
+  std::optional<std::vector<std::string>> execArguments(const std::string& desktopFile) const {
+    void* info = newFromFile_(desktopFile.c_str());
+    if (!info) return std::nullopt;
+    std::optional<std::vector<std::string>> result;
+    if (char* exec = getString_(info, "Exec")) {
+      int argc = 0;
+      char** argv = nullptr;
+      if (parseArgv_(exec, &argc, &argv, nullptr)) {
+        result.emplace(argv, argv + argc);
+        freeArgv_(argv);
+      }
+      free_(exec);
+    }
+    unref_(info);
+    return result;
+  }
+
+ private:
+  template <class F>
+  void load(F& f, const char* name) {
+    f = reinterpret_cast<F>(::dlsym(handle_, name));
+  }
+
+  void* handle_ = nullptr;
+  void* (*newFromFile_)(const char*) = nullptr;
+  char* (*getString_)(void*, const char*) = nullptr;
+  int (*parseArgv_)(const char*, int*, char***, void**) = nullptr;
+  void (*free_)(void*) = nullptr;
+  void (*freeArgv_)(char**) = nullptr;
+  void (*unref_)(void*) = nullptr;
+};
+
+TEST_F(DesktopTest, GLibStartsTheProgramWhateverItsPathHolds) {
+  const GLib glib;
+  if (!glib.available()) GTEST_SKIP() << "GLib is not installed";
+  const std::vector<std::string> folders = {
+      "plain", "with blanks", " leading and trailing ", "quote\"d", "back`tick", "dollar$HOME", "back\\slash",
+      "line\nbreak", "tab\there", "carriage\rreturn", "bell\x07", "semi;colon|pipe&and", "equals=sign", "#hash",
+      "'single'", "*?[glob]", "~tilde", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8F\x81",
+  };
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    TempFolder local;
+    const std::string program = local / (folder + "/quarvel");
+    writeText(program, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    DesktopIntegration desktop(program, local / "data", local / "config", [](const std::vector<std::string>&) {});
+    desktop.install();
+    EXPECT_EQ(glib.execArguments(desktop.desktopEntryPath()), (std::vector<std::string>{program, "%f"}))
+        << readText(desktop.desktopEntryPath());
+  }
 }
 
 TEST_F(DesktopTest, InstallWritesTheTypeAndTheEntryAndUninstallRemovesExactlyThat) {

@@ -9,6 +9,8 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "jam/hwjam.h"
 #include "jam_test_files.h"
@@ -324,6 +326,88 @@ TEST_F(CliTest, FixBlackPrintsTheCountAndSaves) {
   const CliRun again = cli({"fix-black", dir / "fixed.jam", dir / "again.jam"});
   EXPECT_EQ(again.out, "0 pixels 'fixed'.\n");
   EXPECT_EQ(testing::readBytes(dir / "again.jam"), testing::readBytes(dir / "fixed.jam"));
+}
+
+// A folder, FIFO or device is neither read nor replaced, and the message says what is wrong.
+TEST_F(CliTest, NamesThatAreNotRegularFilesAreRefusedAndSaidSo) {
+  const std::string file = save("example.jam", samples::makeExample);
+  const std::string folder = dir / "folder", fifo = dir / "fifo";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"info", folder}, "Error: \"" + folder + "\" is not a regular file.\n"},
+      {{"info", fifo}, "Error: \"" + fifo + "\" is not a regular file.\n"},
+      {{"info", "/dev/null"}, "Error: \"/dev/null\" is not a regular file.\n"},
+      {{"resave", fifo, dir / "out.jam"}, "Error: \"" + fifo + "\" is not a regular file.\n"},
+      {{"resave", file, fifo}, "Cannot create file \"" + fifo + "\". It is not a regular file.\n"},
+      {{"resave", file, folder}, "Cannot create file \"" + folder + "\". It is not a regular file.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const auto before = testing::listDir(dir.path());
+    const CliRun run = cli(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(testing::listDir(dir.path()), before);
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// "--" ends the options, so files whose names start with "-" can be named.
+TEST_F(CliTest, DoubleDashEndsTheOptions) {
+  save("-x.jam", twoTextures);
+  auto inDir = [this] {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+  };
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string outStart;
+  } cases[] = {
+      {{"info", "--", "-x.jam"}, 0, "Textures: 2\n"},
+      {{"info", "--json", "--", "-x.jam"}, 0, "{\"textureCount\":2"},
+      {{"info", "-x.jam"}, 2, ""},  // without it, an unknown option
+      {{"resave", "--", "-x.jam", "-y.jam"}, 0, ""},
+      {{"info", "--", "--json"}, 1, ""},  // a file named "--json", which is not there
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const CliRun run = cli(c.args, inDir);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.out.rfind(c.outStart, 0), 0u) << run.out;
+  }
+  EXPECT_EQ(testing::readBytes(dir / "-y.jam"), testing::readBytes(dir / "-x.jam"));
+}
+
+// Names holding terminal control characters (or bytes of another encoding) never reach the
+// terminal raw.
+TEST_F(CliTest, ControlCharactersInMessagesAreEscaped) {
+  const std::string name = dir / "\x1B]0;owned\x07\x1B[31mred\ncaf\xE9.jam";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"info", name},
+       "Error: Cannot find file \"" + dir.path() + "/\\x1B]0;owned\\x07\\x1B[31mred\\ncaf\\xE9.jam\".\n"},
+      {{"info", "--\x1B[2J"}, "quarvel-cli: unknown option '--\\x1B[2J'\nTry 'quarvel-cli --help'.\n"},
+      {{"\x1B[2J"}, "quarvel-cli: unknown command '\\x1B[2J'\nTry 'quarvel-cli --help'.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const CliRun run = cli(c.args);
+    EXPECT_EQ(run.err, c.err);
+  }
+  // A file that loads with a message: the message names no file, the information follows.
+  testing::writeBytes(name, Bytes{0x7F, 0x96, 0x98, 0x00, 0x00, 0x00, 0x01, 0x00, 0x7F, 0x00});
+  const CliRun run = cli({"resave", name, name + ".out"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "Read beyond end of file\n");
 }
 
 TEST_F(CliTest, HelpAndVersion) {

@@ -1,6 +1,7 @@
 // The file named on the command line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,25 @@ TEST(CommandLine, TheFirstArgumentIsTheFileToOpen) {
   EXPECT_EQ(fileToOpen(3, argv), "/data/my cars/Cars.jam");
   EXPECT_EQ(fileToOpen(1, argv), "");
   EXPECT_EQ(fileToOpen(0, nullptr), "");
+}
+
+// The file named on the command line becomes a full path and keeps its bytes, whatever they are.
+TEST(CommandLine, TheFileBecomesAFullPathWithItsBytesKept) {
+  const std::string here = std::filesystem::current_path().native();
+  struct Case {
+    std::string argument, path;
+  };
+  const std::vector<Case> cases = {
+      {"/data/Cars.jam", "/data/Cars.jam"},
+      {"Cars.jam", here + "/Cars.jam"},
+      {"./sub/./Cars.jam", here + "/sub/Cars.jam"},
+      {"//data//x/../Cars.jam", "/data/x/../Cars.jam"},  // ".." is the system's to resolve
+      {"-reverse", here + "/-reverse"},
+      {"-style=x.jam", here + "/-style=x.jam"},
+      {"caf\xE9 \x1B.jam", here + "/caf\xE9 \x1B.jam"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(absoluteFileName(c.argument), c.path) << c.argument;
 }
 
 }  // namespace

@@ -437,7 +437,7 @@ TEST_F(JamDocumentTest, FailedSaveLeavesTheOldFileAsItWas) {
     bool dropPrivileges;
     bool diskFull;
   } cases[] = {
-      {"read-only folder", dir / "folder/a.jam", 0666, 0555, true, false},
+      {"new file in a read-only folder", dir / "folder/a.jam", std::nullopt, 0555, true, false},
       {"read-only target", dir / "folder/b.jam", 0444, 0755, false, false},
       {"disk full", dir / "folder/c.jam", 0644, 0755, false, true},
       {"disk full, new file", dir / "folder/d.jam", std::nullopt, 0755, false, true},

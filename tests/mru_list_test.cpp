@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/file_registry.h"
 #include "shell/mru_list.h"
 #include "shell_test_support.h"
@@ -119,6 +122,59 @@ TEST_F(MruListTest, StoreRewritesTheKeyAndAnEmptyListLeavesNone) {
   list.store(registry);
   EXPECT_FALSE(registry.keyExists(CU, kKey));
   EXPECT_TRUE(registry.keyExists(CU, "Software\\Quarvel"));
+}
+
+// Two editors closing at the same moment: every list ever stored is exactly one editor's list,
+// never a mix, never with duplicates or evicted entries back. The two processes store their
+// lists over and over while this one reads the key; whatever the interleaving, each read must
+// find one of the two lists whole.
+TEST_F(MruListTest, TwoEditorsStoringAtOnceNeverMixTheirLists) {
+  const std::vector<Items> lists = {{"/a/1.jam", "/a/2.jam", "/a/3.jam", "/a/4.jam"},
+                                    {"/b/1.jam", "/b/2.jam", "/b/3.jam"}};
+  FileRegistry(temp / "Quarvel").createKey(CU, kKey);
+  std::vector<pid_t> writers;
+  for (const Items& items : lists) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int code = 0;
+      try {
+        FileRegistry store(temp / "Quarvel");
+        TdfsMRUFileList mine;
+        for (auto it = items.rbegin(); it != items.rend(); ++it) mine.add(*it);
+        for (int round = 0; round < 60; ++round) mine.store(store);
+      } catch (...) {
+        code = 1;
+      }
+      ::_exit(code);
+    }
+    writers.push_back(pid);
+  }
+  auto stored = [&] {
+    TdfsMRUFileList seen;
+    seen.load(registry);
+    return seen.items();
+  };
+  auto isOneList = [&](const Items& items) { return items.empty() || items == lists[0] || items == lists[1]; };
+  std::size_t running = writers.size();
+  while (running > 0) {
+    const Items items = stored();
+    EXPECT_TRUE(isOneList(items)) << ::testing::PrintToString(items);
+    running = 0;
+    for (pid_t& pid : writers) {
+      if (pid == 0) continue;
+      int status = 0;
+      const pid_t done = ::waitpid(pid, &status, WNOHANG);
+      if (done == pid) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        pid = 0;
+      } else {
+        ++running;
+      }
+    }
+  }
+  const Items last = stored();
+  EXPECT_TRUE(last == lists[0] || last == lists[1]) << ::testing::PrintToString(last);
 }
 
 TEST(MruCaption, PositionCharacterAndFileName) {

@@ -2,6 +2,9 @@
 // file is set aside, two processes writing at once lose nothing, the files are private.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -176,40 +179,94 @@ TEST_F(FileRegistryTest, DeletesValuesAndWholeSubtrees) {
   EXPECT_THROW(store.createKey(CU, "Software\\\\Empty part"), RegistryError);
 }
 
-TEST_F(FileRegistryTest, AFileThatCannotBeParsedIsSetAsideAndReportedOnce) {
-  const std::vector<std::string> garbled = {
-      "not a registry file\n",
-      "Windows Registry Editor Version 5.00\n\n\"Orphan\"=\"value before any key\"\n",
-      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"Open\"=\"no end\n",
-      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"N\"=dword:xyz\n",
-      "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software]\n",
-      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\n",
-      std::string("\x00\x01\x02garbage", 10),
+// A damaged file loses only its unreadable lines: everything else is kept, the original is kept
+// beside it, the file is written again clean, and the warning (once) says how many lines went.
+TEST_F(FileRegistryTest, ADamagedFileKeepsEveryValueThatCanBeRead) {
+  const std::string header = "Windows Registry Editor Version 5.00\n\n";
+  const std::string good = "[HKEY_CURRENT_USER\\Software\\Quarvel - Beta]\n\"ShowGrid\"=\"0\"\n\"GridNormalColor\"=\"255\"\n";
+  struct Case {
+    const char* what;
+    std::string content;
+    int dropped;
+    bool keepsGood;  // the two values of good read back
+    std::vector<std::pair<std::string, std::string>> alsoKept;  // more values of Software\Quarvel - Beta
   };
-  for (const std::string& content : garbled) {
-    SCOPED_TRACE(content);
+  const std::vector<Case> cases = {
+      {"cut off inside a text", header + good + "\"QuarvelInitialDirJAM\"=\"/data/tra", 1, true, {}},
+      {"cut off inside a name", header + good + "\"Quarvel", 1, true, {}},
+      {"cut off inside a key line", header + good + "\n[HKEY_CURRENT_USER\\Software\\Quar", 1, true, {}},
+      {"cut off inside continued hex data", header + good + "\"Blob\"=hex:01,02,\\", 1, true, {}},
+      {"a bad line between good ones", header + good + "\"N\"=dword:xyz\n\"ShowPlacesBar\"=\"0\"\n", 1, true,
+       {{"ShowPlacesBar", "0"}}},
+      {"the values of an unreadable key line go with it",
+       header + "[HKEY_LOCAL_MACHINE\\Software]\n\"A\"=\"1\"\n\"B\"=\"2\"\n" + good, 3, true, {}},
+      {"a value before the first key", header + "\"Orphan\"=\"x\"\n" + good, 1, true, {}},
+      {"not a registry file at all", "\x01\x02 this is not a registry file [[[", 1, false, {}},
+      {"binary", std::string("\x00\x01\x02garbage\n\xFF\xFE\x00", 14), 2, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     TempFolder local;
     const std::string dir = local / "Quarvel";
     const std::string file = dir + "/HKEY_CURRENT_USER.reg";
-    writeText(file, content);
+    writeText(file, c.content);
     std::vector<std::string> seen;
     FileRegistry store(dir, [&](const std::string& m) { seen.push_back(m); });
 
-    EXPECT_FALSE(store.keyExists(CU, "Software"));
-    EXPECT_FALSE(store.readText(CU, "Software", "Open"));
+    const std::string key = "Software\\Quarvel - Beta";
+    EXPECT_EQ(store.readText(CU, key, "ShowGrid"), c.keepsGood ? std::optional<std::string>("0") : std::nullopt);
+    EXPECT_EQ(store.readText(CU, key, "GridNormalColor"),
+              c.keepsGood ? std::optional<std::string>("255") : std::nullopt);
+    for (const auto& [name, text] : c.alsoKept) EXPECT_EQ(store.readText(CU, key, name), text) << name;
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_NE(seen[0].find(file), std::string::npos) << seen[0];
-    EXPECT_NE(seen[0].find(file + ".bad"), std::string::npos) << seen[0];
-    EXPECT_EQ(readText(file + ".bad"), content);
+    const std::string lines = std::to_string(c.dropped) + (c.dropped == 1 ? " line " : " lines ");
+    EXPECT_NE(seen[0].find(lines + "could not be read"), std::string::npos) << seen[0];
+    EXPECT_NE(seen[0].find("\"" + file + "\""), std::string::npos) << seen[0];
+    EXPECT_NE(seen[0].find("\"" + file + ".bad\""), std::string::npos) << seen[0];
+    EXPECT_EQ(readText(file + ".bad"), c.content);
 
+    // The file was written again with what could be read: the next store reads it silently.
     store.writeText(CU, "Software", "Fresh", "1");
     FileRegistry again(dir, [&](const std::string& m) { seen.push_back(m); });
     EXPECT_EQ(again.readText(CU, "Software", "Fresh"), "1");
+    EXPECT_EQ(again.readText(CU, key, "ShowGrid").has_value(), c.keepsGood);
     EXPECT_EQ(seen.size(), 1u);
-    EXPECT_EQ(readText(file + ".bad"), content);
+    EXPECT_EQ(readText(file + ".bad"), c.content);
   }
 
-  // A second bad file does not replace the first one set aside.
+  // Where it cannot be kept aside (a folder the user may not write to, though the file and its
+  // lock may be written), its readable values are used, and it is never written over.
+  {
+    TempFolder local;
+    const std::string dir = local / "Quarvel";
+    const std::string file = dir + "/HKEY_CURRENT_USER.reg";
+    const std::string damaged = cases[0].content;
+    writeText(file, damaged);
+    writeText(dir + "/HKEY_CURRENT_USER.lock", "");
+    ::chmod(file.c_str(), 0666);
+    ::chmod((dir + "/HKEY_CURRENT_USER.lock").c_str(), 0666);
+    ::chmod(dir.c_str(), 0555);
+    EXPECT_TRUE(testing::runInChild(
+        [&] {
+          std::vector<std::string> seen;
+          FileRegistry store(dir, [&](const std::string& m) { seen.push_back(m); });
+          if (store.readText(CU, "Software\\Quarvel - Beta", "ShowGrid") != "0") return false;
+          if (seen.size() != 1 || seen[0].find("could not be kept aside") == std::string::npos) return false;
+          try {
+            RegistryBatch batch(store);
+            store.writeText(CU, "Software\\Quarvel - Beta", "ShowGrid", "1");
+            batch.commit();
+            return false;
+          } catch (const RegistryError& e) {
+            return std::string(e.what()).find("could not be kept aside") != std::string::npos;
+          }
+        },
+        /*dropPrivileges=*/true));
+    ::chmod(dir.c_str(), 0755);
+    EXPECT_EQ(readText(file), damaged);
+  }
+
+  // A second damaged file does not replace the first one set aside.
   const std::string file = folder() + "/HKEY_CLASSES_ROOT.reg";
   writeText(file, "first bad");
   writeText(file + ".bad", "kept from before");
@@ -218,6 +275,125 @@ TEST_F(FileRegistryTest, AFileThatCannotBeParsedIsSetAsideAndReportedOnce) {
   EXPECT_EQ(readText(file + ".bad"), "kept from before");
   EXPECT_EQ(readText(file + ".bad.1"), "first bad");
   EXPECT_EQ(warnings.size(), 1u);
+}
+
+// What the Windows registry editor exports (UTF-16LE with a byte order mark, CRLF) and UTF-8
+// with a byte order mark read as the plain UTF-8 file does.
+TEST_F(FileRegistryTest, ReadsUtf16AndByteOrderMarkedFiles) {
+  const std::u16string text =
+      u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quarvel - Beta]\r\n"
+      u"\"QuarvelInitialDirJAM\"=\"C:\\\\Spiele\\\\Gr\u00fc\u00dfe \U0001F3C1\\\\\"\r\n\"ShowGrid\"=\"0\"\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t unit : text) {
+    utf16 += static_cast<char>(unit & 0xFF);
+    utf16 += static_cast<char>(unit >> 8);
+  }
+  const std::string utf8Text =
+      "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quarvel - Beta]\r\n"
+      "\"QuarvelInitialDirJAM\"=\"C:\\\\Spiele\\\\Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8F\x81\\\\\"\r\n\"ShowGrid\"=\"0\"\r\n";
+  for (const std::string& content : {utf16, "\xEF\xBB\xBF" + utf8Text, utf8Text}) {
+    TempFolder local;
+    writeText(local / "Quarvel/HKEY_CURRENT_USER.reg", content);
+    std::vector<std::string> seen;
+    FileRegistry store(local / "Quarvel", [&](const std::string& m) { seen.push_back(m); });
+    EXPECT_EQ(store.readText(CU, "Software\\Quarvel - Beta", "QuarvelInitialDirJAM"),
+              "C:\\Spiele\\Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8F\x81\\");
+    EXPECT_EQ(store.readText(CU, "Software\\Quarvel - Beta", "ShowGrid"), "0");
+    EXPECT_TRUE(seen.empty()) << seen.front();
+  }
+}
+
+// A batch reads once, sees its own changes, and writes them all in one step when it commits,
+// on top of what the file holds then; an abandoned batch writes nothing.
+TEST_F(FileRegistryTest, ABatchWritesItsChangesTogetherOnTopOfTheFile) {
+  FileRegistry store = makeStore();
+  FileRegistry other = makeStore();  // another editor on the same files
+  store.writeText(CU, "Software\\Quarvel", "Before", "1");
+
+  store.beginBatch();
+  EXPECT_EQ(store.readText(CU, "Software\\Quarvel", "Before"), "1");
+  store.writeText(CU, "Software\\Quarvel\\MRU Items", "F0", "/a.jam");
+  store.writeText(CR, ".JAM", "", "JAMfile");
+  EXPECT_TRUE(store.deleteValue(CU, "Software\\Quarvel", "Before"));
+  EXPECT_EQ(store.readText(CU, "Software\\Quarvel\\MRU Items", "F0"), "/a.jam");  // its own change
+  EXPECT_FALSE(store.valueExists(CU, "Software\\Quarvel", "Before"));
+  other.writeText(CU, "Software\\Other", "Meanwhile", "2");
+  EXPECT_FALSE(store.keyExists(CU, "Software\\Other"));  // the batch reads what it read first
+  EXPECT_FALSE(other.keyExists(CU, "Software\\Quarvel\\MRU Items"));  // nothing written yet
+  EXPECT_FALSE(std::filesystem::exists(store.filePath(CR)));
+  store.commitBatch();
+
+  EXPECT_EQ(other.readText(CU, "Software\\Quarvel\\MRU Items", "F0"), "/a.jam");
+  EXPECT_FALSE(other.valueExists(CU, "Software\\Quarvel", "Before"));
+  EXPECT_EQ(other.readText(CU, "Software\\Other", "Meanwhile"), "2");  // kept: applied on top
+  EXPECT_EQ(other.readText(CR, ".JAM", ""), "JAMfile");
+
+  const std::string before = readText(store.filePath(CU));
+  {
+    RegistryBatch batch(store);
+    store.writeText(CU, "Software", "Dropped", "x");
+    store.deleteKey(CU, "Software\\Quarvel");
+  }  // left without commit
+  EXPECT_EQ(readText(store.filePath(CU)), before);
+  EXPECT_TRUE(store.keyExists(CU, "Software\\Quarvel\\MRU Items"));
+}
+
+// A store that cannot be written is still read; changes fail naming the system's reason, and
+// nothing is touched.
+TEST_F(FileRegistryTest, AStoreThatCannotBeWrittenIsReadAndNamesTheReason) {
+  const std::string content =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quarvel - Beta]\n\"ShowGrid\"=\"0\"\n";
+  const struct {
+    const char* what;
+    std::function<void(const std::string& folder)> prepare;
+    bool readable;       // ShowGrid reads back
+    std::string reason;  // in the failed write's message
+  } cases[] = {
+      {"folder the user may not write to",
+       [&](const std::string& f) {
+         writeText(f + "/HKEY_CURRENT_USER.reg", content);
+         ::chmod((f + "/HKEY_CURRENT_USER.reg").c_str(), 0644);
+         ::chmod(f.c_str(), 0555);
+       },
+       true, std::strerror(EACCES)},
+      {"the folder is a file",
+       [&](const std::string& f) { writeText(f, "not a folder"); }, false, std::strerror(ENOTDIR)},
+      {"the file is a folder",
+       [&](const std::string& f) {
+         std::filesystem::create_directories(f + "/HKEY_CURRENT_USER.reg");
+         ::chmod(f.c_str(), 0777);  // the folder itself is fine
+       },
+       false,
+       "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder local;
+    const std::string dir = local / "Quarvel";
+    c.prepare(dir);
+    EXPECT_TRUE(testing::runInChild(
+        [&] {
+          FileRegistry store(dir);
+          try {
+            if (store.readText(CU, "Software\\Quarvel - Beta", "ShowGrid") != (c.readable ? "0" : std::optional<std::string>()))
+              return false;
+          } catch (const RegistryError& e) {
+            if (c.readable || std::string(e.what()).find(c.reason) == std::string::npos) return false;
+          }
+          try {
+            store.writeText(CU, "Software\\Quarvel - Beta", "ShowGrid", "1");
+            return false;
+          } catch (const RegistryError& e) {
+            return e.message() == "Failed to set data for 'ShowGrid'" &&
+                   std::string(e.what()).find(c.reason) != std::string::npos;
+          }
+        },
+        /*dropPrivileges=*/true));
+    ::chmod(dir.c_str(), 0755);
+    if (c.readable) {
+      EXPECT_EQ(readText(dir + "/HKEY_CURRENT_USER.reg"), content);
+    }
+  }
 }
 
 TEST_F(FileRegistryTest, AnEmptyFileIsAnEmptyStore) {
@@ -317,7 +493,8 @@ TEST_F(FileRegistryTest, AnUnreadableFileIsAnErrorAndStaysUntouched) {
       child.writeText(CU, "Software", "Other", "x");
       code |= 2;
     } catch (const RegistryError& e) {
-      if (std::string(e.what()) != "Failed to set data for 'Other'") code |= 4;
+      if (e.message() != "Failed to set data for 'Other'" || e.detail().find(std::strerror(EACCES)) == std::string::npos)
+        code |= 4;
     }
     ::_exit(code);
   }
