@@ -1,17 +1,21 @@
 // Quarvel: an editor for hardware JAM texture sheets.
 #include <QFile>
-#include <QFileInfo>
 #include <QObject>
 #include <cstdio>
 #include <cstdlib>
 #include <QSocketNotifier>
 #include <csignal>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 #include <unistd.h>
 
 #include "app/startup.h"
 #include "editor/Quarvel2Main.h"
 #include "editor/application.h"
 #include "editor/shell_services.h"
+#include "platform/utf8.h"
 #include "shell/command_line.h"
 
 namespace {
@@ -51,6 +55,14 @@ bool displayAvailable() {
 #endif
 }
 
+// The program file's path as the system's bytes (Qt's would lose bytes that are not UTF-8).
+std::string programFilePath() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error && self.is_absolute()) return self.native();
+  return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,10 +71,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "quarvel: there is no display to show the editor on.\n"
                  "Run it on a desktop, or in a virtual display: xvfb-run -a %s [FILE]\n",
-                 argv[0]);
+                 terminalText(argv[0]).c_str());
     return 1;
   }
-  QuarvelApplication app(argc, argv);
+  // Every argument is the editor's own: Qt gets the program name alone, so a file named like one
+  // of Qt's options ("-reverse", "-style=x.jam") is opened instead of taken as an option.
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QuarvelApplication app(qtArgc, qtArgv);
   QApplication::setApplicationName(QStringLiteral("Quarvel"));
   // Lets the desktop match the window to the installed entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(QUARVEL_APP_ID));
@@ -71,18 +87,17 @@ int main(int argc, char** argv) {
   WidgetModalHost host;
   std::unique_ptr<ShellServices> shell;
   try {
-    shell = ShellServices::forThisUser(QApplication::applicationFilePath().toStdString());
+    shell = ShellServices::forThisUser(programFilePath());
   } catch (const std::exception& e) {
     // Without a settings store the editor still edits; it only forgets its options.
     host.showError(QStringLiteral("Error: The settings store cannot be opened. ") + QString::fromUtf8(e.what()));
   }
   int status = 0;
   {
-    // Qt has taken its own options out of argv; the first remaining argument is the file. It
-    // becomes a full path, so the recently-used list and the folders work from anywhere.
-    const std::string file = fileToOpen(argc, argv);
-    const QStringList arguments =
-        file.empty() ? QStringList() : QStringList{QFileInfo(QFile::decodeName(file.c_str())).absoluteFilePath()};
+    // The first argument is the file, kept as the system's bytes. It becomes a full path, so
+    // the recently-used list and the folders work from anywhere.
+    const std::string file = absoluteFileName(fileToOpen(argc, argv));
+    const std::vector<std::string> arguments = file.empty() ? std::vector<std::string>{} : std::vector{file};
     Quarvel2App windows(host, arguments, shell.get());
     host.setParent(windows.FQuarvel2.get());
     QObject::connect(windows.FQuarvel2.get(), &TFQuarvel2::terminateRequested, &app, &QApplication::quit,
@@ -95,7 +110,7 @@ int main(int argc, char** argv) {
   try {
     if (shell) shell->storeRecentFiles();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "quarvel: the recently-used files could not be stored: %s\n", e.what());
+    std::fprintf(stderr, "quarvel: the recently-used files could not be stored: %s\n", terminalText(e.what()).c_str());
   }
   return status;
 }

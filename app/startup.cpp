@@ -19,7 +19,7 @@ bool QuarvelApplication::notify(QObject* receiver, QEvent* event) {
   }
 }
 
-Quarvel2App::Quarvel2App(ModalHost& host, const QStringList& arguments, ShellServices* shell) {
+Quarvel2App::Quarvel2App(ModalHost& host, const std::vector<std::string>& arguments, ShellServices* shell) {
   FQuarvel2 = std::make_unique<TFQuarvel2>(state, host, arguments, shell);
   FQuarvel2About = std::make_unique<TFQuarvel2About>(FQuarvel2.get());
   FTextureProperties = std::make_unique<TFTextureProperties>(FQuarvel2.get());

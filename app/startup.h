@@ -2,8 +2,9 @@
 #pragma once
 
 #include <QApplication>
-#include <QStringList>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "editor/Quarvel2Global.h"
 #include "editor/modal_host.h"
@@ -27,8 +28,9 @@ class QuarvelApplication : public QApplication {
 // The editor's windows and the state they share, for one run.
 class Quarvel2App {
  public:
-  // arguments: the command line without the program name. shell may be null.
-  Quarvel2App(ModalHost& host, const QStringList& arguments, ShellServices* shell);
+  // arguments: the command line without the program name, as the system's bytes. shell may be
+  // null.
+  Quarvel2App(ModalHost& host, const std::vector<std::string>& arguments, ShellServices* shell);
   ~Quarvel2App();
 
   Quarvel2Global state;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@
 #include "editor/texture_tree.h"
 #include "jam/black_fix.h"
 #include "platform/file_io.h"
+#include "platform/utf8.h"
 
 namespace quarvel {
 
@@ -75,8 +77,12 @@ class HourglassCursor {
   bool active_ = true;
 };
 
-QString fromPath(const std::string& path) { return QString::fromStdString(path); }
-std::string toPath(const QString& path) { return path.toStdString(); }
+// File names are the system's bytes. Qt's file dialogs take and give them through the file
+// name encoding; what is shown of them goes through readableText, so a name that is not UTF-8
+// still reads sensibly.
+QString fromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string toPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString displayText(const std::string& text) { return QString::fromStdString(readableText(text)); }
 
 QAction* separator(QObject* parent) {
   auto* a = new QAction(parent);
@@ -91,7 +97,8 @@ void TFQuarvel2::onTriggered(QAction* action, F handler) {
   connect(action, &QAction::triggered, this, [handler]() { runGuarded(handler); });
 }
 
-TFQuarvel2::TFQuarvel2(Quarvel2Global& state, ModalHost& host, const QStringList& arguments, ShellServices* shell,
+TFQuarvel2::TFQuarvel2(Quarvel2Global& state, ModalHost& host, const std::vector<std::string>& arguments,
+                       ShellServices* shell,
                        QWidget* parent)
     : QMainWindow(parent), state_(state), host_(host), shell_(shell) {
   setObjectName(QStringLiteral("FQuarvel2"));
@@ -322,7 +329,7 @@ void TFQuarvel2::buildLayout() {
           [this](const QPoint& p) { PMImage->popup(JAMImage32->viewport()->mapToGlobal(p)); });
 }
 
-void TFQuarvel2::FormCreate(const QStringList& arguments) {
+void TFQuarvel2::FormCreate(const std::vector<std::string>& arguments) {
   setAcceptDrops(true);  // the drop target
   state_.JAMLoaded = false;
   SetModified(false);
@@ -332,7 +339,7 @@ void TFQuarvel2::FormCreate(const QStringList& arguments) {
     runGuarded([this] { shell_->dropMissingRecentFiles(); });
     runGuarded([this] { shell_->writeDocumentType(); });
   }
-  state_.CurrentFileName = arguments.isEmpty() ? std::string() : toPath(arguments.front());
+  state_.CurrentFileName = arguments.empty() ? std::string() : arguments.front();
   // The options' defaults stand wherever the store holds no value.
   static_cast<EditorOptions&>(state_) = EditorOptions{};
   if (shell_) runGuarded([this] { shell_->readSettings(state_, state_.CurrentFileName); });
@@ -363,7 +370,7 @@ QString TFQuarvel2::statusText(int panel) const { return panels_[panel]->text();
 void TFQuarvel2::SetModified(bool value) {
   state_.Modified = value;
   const QString t = titleText();
-  const QString name = fromPath(fileNamePart(state_.CurrentFileName));
+  const QString name = displayText(fileNamePart(state_.CurrentFileName));
   QString title;
   if (value)
     title = t + " - [ " + name + " ]*";
@@ -399,7 +406,7 @@ bool TFQuarvel2::event(QEvent* e) {
   return QMainWindow::event(e);
 }
 
-void TFQuarvel2::showError(const std::string& message) { host_.showError(QString::fromStdString(message)); }
+void TFQuarvel2::showError(const std::string& message) { host_.showError(displayText(message)); }
 
 void TFQuarvel2::clearView() {
   QImage& bitmap = JAMImage32->bitmap();
@@ -407,8 +414,10 @@ void TFQuarvel2::clearView() {
   JAMImage32->bitmapChanged();
 }
 
-void TFQuarvel2::OpenDocument(const QString& path) {
-  if (path.isEmpty()) return;
+void TFQuarvel2::OpenDocument(const QString& path) { OpenDocument(toPath(path)); }
+
+void TFQuarvel2::OpenDocument(const std::string& path) {
+  if (path.empty()) return;
   HourglassCursor cursor;
   std::exception_ptr failure;
   bool loaded = false;
@@ -421,7 +430,7 @@ void TFQuarvel2::OpenDocument(const QString& path) {
     }
     repaint();
     state_.CurrentJAM = std::make_unique<THWJAM>(*this);
-    loaded = state_.CurrentJAM->LoadFromFile(toPath(path));
+    loaded = state_.CurrentJAM->LoadFromFile(path);
   } catch (...) {
     // A load that raises leaves no half-loaded document behind.
     failure = std::current_exception();
@@ -429,8 +438,8 @@ void TFQuarvel2::OpenDocument(const QString& path) {
   }
   try {
     if (loaded) {
-      if (shell_) shell_->addRecentFile(toPath(path));
-      state_.CurrentFileName = toPath(path);
+      if (shell_) shell_->addRecentFile(path);
+      state_.CurrentFileName = path;
       state_.JAMLoaded = true;
       state_.SelectedTexture = 0;
       SetModified(false);
@@ -457,7 +466,7 @@ void TFQuarvel2::BuildTextureTree() {
   const THWJAM& jam = *state_.CurrentJAM;
   JAMTreeNT->clear();
   JAMTreeNT->beginUpdate();
-  QTreeWidgetItem* root = JAMTreeNT->addRoot(fromPath(fileNamePart(state_.CurrentFileName)), 2, 0);
+  QTreeWidgetItem* root = JAMTreeNT->addRoot(displayText(fileNamePart(state_.CurrentFileName)), 2, 0);
   QTreeWidgetItem* count =
       JAMTreeNT->addChild(root, QStringLiteral("Num textures: ") + QString::number(jam.TextureCount), 3, 0);
   auto text = [](int label, long long value) {
@@ -613,9 +622,10 @@ void TFQuarvel2::Open1Click() {
   dialog.Title = QStringLiteral("Open a JAM file");
   dialog.ShowPlacesBar = state_.ShowPlacesBar;
   if (dialog.Execute()) {
-    state_.LastJAMDir = directoryPart(toPath(dialog.FileName));
+    const std::string file = toPath(dialog.FileName);
+    state_.LastJAMDir = directoryPart(file);
     repaint();
-    OpenDocument(dialog.FileName);
+    OpenDocument(file);
   }
 }
 
@@ -696,42 +706,51 @@ void TFQuarvel2::FormShow() {
   // What the settings store had to work around is said once, when the window is there to see.
   if (shell_)
     for (const std::string& warning : shell_->takeWarnings())
-      host_.messageBox(MessageKind::Warning, QStringLiteral("Warning"), QString::fromStdString(warning),
+      host_.messageBox(MessageKind::Warning, QStringLiteral("Warning"), displayText(warning),
                        {MessageButton::Ok});
-  if (!state_.CurrentFileName.empty()) OpenDocument(fromPath(state_.CurrentFileName));
+  // A copy: a failed open empties the current file name.
+  if (!state_.CurrentFileName.empty()) OpenDocument(std::string(state_.CurrentFileName));
 }
 
-void TFQuarvel2::dfsMRUMRUItemClick(const QString& fileName) {
+void TFQuarvel2::dfsMRUMRUItemClick(const std::string& fileName) {
   if (!askToSaveChanges()) {
     // The list took the entry out before the click arrived: put it back on top.
-    if (shell_) shell_->addRecentFile(toPath(fileName));
+    if (shell_) shell_->addRecentFile(fileName);
     return;
   }
-  state_.LastJAMDir = directoryPart(toPath(fileName));
+  state_.LastJAMDir = directoryPart(fileName);
   OpenDocument(fileName);
 }
 
 void TFQuarvel2::DFTDrop(const QStringList& files) {
+  std::vector<std::string> paths;
+  for (const QString& f : files) paths.push_back(toPath(f));
+  DFTDrop(paths);
+}
+
+void TFQuarvel2::DFTDrop(const std::vector<std::string>& files) {
   raise();
   activateWindow();
   if (!askToSaveChanges()) return;
-  if (files.isEmpty()) return;
-  state_.LastJAMDir = directoryPart(toPath(files.front()));
+  if (files.empty()) return;
+  state_.LastJAMDir = directoryPart(files.front());
   OpenDocument(files.front());
 }
 
 namespace {
-// Local files offered for copying or linking; a move is never taken.
-QStringList droppedFiles(const QMimeData* data) {
-  QStringList files;
+// Local files offered for copying or linking; a move is never taken. A file's path is taken
+// from the URL's percent-encoded bytes, so a name that is not UTF-8 arrives unchanged.
+std::vector<std::string> droppedFiles(const QMimeData* data) {
+  std::vector<std::string> files;
   if (!data || !data->hasUrls()) return files;
   for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) files << url.toLocalFile();
+    if (url.isLocalFile())
+      files.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
   return files;
 }
 
 bool acceptDrop(QDropEvent* event) {
-  if (droppedFiles(event->mimeData()).isEmpty()) return false;
+  if (droppedFiles(event->mimeData()).empty()) return false;
   const Qt::DropActions offered = event->possibleActions();
   if (offered & Qt::CopyAction)
     event->setDropAction(Qt::CopyAction);
@@ -757,7 +776,7 @@ void TFQuarvel2::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
-  const QStringList files = droppedFiles(event->mimeData());
+  const std::vector<std::string> files = droppedFiles(event->mimeData());
   runGuarded([&] { DFTDrop(files); });
 }
 
@@ -779,15 +798,14 @@ void TFQuarvel2::rebuildRecentFilesMenu() {
   FileMenu->insertAction(N2, lead);
   recentFileActions_.push_back(lead);
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    auto* a = new QAction(QString::fromStdString(shell_->recentFileCaption(i)), this);
+    auto* a = new QAction(displayText(shell_->recentFileCaption(i)), this);
     a->setObjectName(QStringLiteral("MRUItem%1").arg(i));
-    a->setStatusTip(fromPath(entries[i]));
+    a->setStatusTip(displayText(entries[i]));
     FileMenu->insertAction(N2, a);
     recentFileActions_.push_back(a);
     connect(a, &QAction::triggered, this, [this, i] {
       runGuarded([this, i] {
-        const std::string path = shell_->takeRecentFile(i);
-        dfsMRUMRUItemClick(fromPath(path));
+        dfsMRUMRUItemClick(shell_->takeRecentFile(i));
       });
     });
   }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "editor/Quarvel2Global.h"
 #include "editor/overlay_renderer.h"
@@ -41,9 +43,9 @@ extern const char* const AppKeyName;
 class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   Q_OBJECT
  public:
-  // arguments: the command line without the program name. shell may be null (no registry,
-  // recently-used list or association; used by tests of the window alone).
-  TFQuarvel2(Quarvel2Global& state, ModalHost& host, const QStringList& arguments, ShellServices* shell,
+  // arguments: the command line without the program name, as the system's bytes. shell may be
+  // null (no registry, recently-used list or association; used by tests of the window alone).
+  TFQuarvel2(Quarvel2Global& state, ModalHost& host, const std::vector<std::string>& arguments, ShellServices* shell,
              QWidget* parent = nullptr);
   ~TFQuarvel2() override;
 
@@ -77,6 +79,8 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   void SetModified(bool value);
   void EnableDocumentCommands(bool enabled);
   void ShowApplicationHint(const QString& hint);
+  // path: the file's name as the system's bytes; the QString form is a name from Qt (a dialog).
+  void OpenDocument(const std::string& path);
   void OpenDocument(const QString& path);
   void BuildTextureTree();
   void DrawOverlay(int selected);
@@ -90,7 +94,8 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   void About1Click();
   bool FormCloseQuery();
   void FormShow();
-  void dfsMRUMRUItemClick(const QString& fileName);
+  void dfsMRUMRUItemClick(const std::string& fileName);
+  void DFTDrop(const std::vector<std::string>& files);
   void DFTDrop(const QStringList& files);
   void JAMTreeNTClick();
   void JAMTreeNTMouseDown(Qt::MouseButton button);
@@ -127,7 +132,7 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
  private:
   void buildActions();
   void buildLayout();
-  void FormCreate(const QStringList& arguments);
+  void FormCreate(const std::vector<std::string>& arguments);
   void FormDestroy();
   // Asks about unsaved changes; true when the asking command may go on.
   bool askToSaveChanges();

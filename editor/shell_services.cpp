@@ -11,6 +11,7 @@ ShellServices::ShellServices(const RegistryOpener& openRegistry, std::string pro
     : registry_(openRegistry([sink = warnings_](const std::string& message) { sink->push_back(message); })),
       programPath_(std::move(programPath)),
       desktop_(std::move(desktop)),
+      startup_(std::in_place, *registry_),
       settings_(*registry_),
       association_(*registry_) {
   association_.configure(AppKeyName, programPath_);
@@ -27,6 +28,27 @@ ShellServices::ShellServices(const RegistryOpener& openRegistry, std::string pro
   }
 }
 
+ShellServices::~ShellServices() {
+  try {
+    finishStartup();
+    if (shutdown_) shutdown_->commit();
+  } catch (const std::exception&) {
+    // The editor is gone; there is no one left to tell.
+  }
+}
+
+void ShellServices::finishStartup() {
+  if (!startup_) return;
+  try {
+    startup_->commit();
+  } catch (const std::exception& e) {
+    readOnly_ = true;
+    warnings_->push_back(std::string("The settings cannot be saved: ") + e.what() +
+                         ". The editor keeps running without saving them.");
+  }
+  startup_.reset();
+}
+
 std::unique_ptr<ShellServices> ShellServices::forThisUser(const std::string& programPath) {
   return std::make_unique<ShellServices>(
       [](RegistryWarningHandler onWarning) { return openSystemRegistry(std::move(onWarning)); }, programPath,
@@ -38,13 +60,31 @@ void ShellServices::dropMissingRecentFiles() { mru_.removeMissingFiles(); }
 void ShellServices::writeDocumentType() { association_.writeDocumentType(); }
 
 void ShellServices::readSettings(EditorOptions& options, const std::string& currentFileName) {
-  readOptions(settings_, AppKeyName, options, currentFileName, programPath_);
+  try {
+    readOptions(settings_, AppKeyName, options, currentFileName, programPath_);
+  } catch (...) {
+    finishStartup();
+    throw;
+  }
+  finishStartup();
 }
 
-void ShellServices::writeSettings(const EditorOptions& options) { writeOptions(settings_, AppKeyName, options); }
+void ShellServices::writeSettings(const EditorOptions& options) {
+  finishStartup();
+  if (readOnly_) return;
+  if (!shutdown_) shutdown_.emplace(*registry_);
+  writeOptions(settings_, AppKeyName, options);
+}
 
-void ShellServices::registerExtension() { association_.registerExtension(".JAM"); }
-void ShellServices::unregisterExtension() { association_.unregisterExtension(".JAM"); }
+void ShellServices::registerExtension() {
+  finishStartup();
+  association_.registerExtension(".JAM");
+}
+
+void ShellServices::unregisterExtension() {
+  finishStartup();
+  association_.unregisterExtension(".JAM");
+}
 
 void ShellServices::addRecentFile(const std::string& path) { mru_.add(path); }
 
@@ -54,7 +94,22 @@ std::string ShellServices::recentFileCaption(std::size_t index) const {
 
 std::string ShellServices::takeRecentFile(std::size_t index) { return mru_.takeItem(index); }
 
-void ShellServices::storeRecentFiles() { mru_.store(*registry_); }
+void ShellServices::storeRecentFiles() {
+  finishStartup();
+  if (readOnly_) {
+    shutdown_.reset();
+    return;
+  }
+  if (!shutdown_) shutdown_.emplace(*registry_);
+  try {
+    mru_.store(*registry_);
+    shutdown_->commit();
+  } catch (...) {
+    shutdown_.reset();
+    throw;
+  }
+  shutdown_.reset();
+}
 
 std::vector<std::string> ShellServices::takeWarnings() { return std::exchange(*warnings_, {}); }
 

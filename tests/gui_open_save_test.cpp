@@ -1,9 +1,13 @@
 // Opening and saving documents: the open and save commands, the unsaved-changes prompt from
 // every place that asks it, drops, failures, and the black fix before saving.
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QToolButton>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -198,6 +202,53 @@ TEST_F(OpenSaveTest, FailedLoadsLeaveNoDocument) {
   window->OpenDocument(dir.filePath("missing.jam"));
   EXPECT_EQ(host.messages.size(), 1u);
   EXPECT_FALSE(state.JAMLoaded);
+}
+
+// A folder, FIFO or device named as the file to open: the editor says what is wrong and ends
+// with no document, as after any failed load.
+TEST_F(OpenSaveTest, OpeningWhatIsNotARegularFileSaysSo) {
+  const std::string folder = dir.filePath("folder.jam").toStdString(), fifo = dir.filePath("fifo.jam").toStdString();
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  for (const std::string& path : {folder, fifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    host.messages.clear();
+    window->OpenDocument(first);
+    window->OpenDocument(path);
+    EXPECT_EQ(host.texts(), std::vector<QString>{QString::fromStdString("Error: \"" + path + "\" is not a regular file.")});
+    EXPECT_FALSE(state.JAMLoaded);
+    EXPECT_EQ(window->windowTitle(), "Quarvel2000");
+  }
+}
+
+// A file whose name is not UTF-8 (Latin-1 "café") opens from the command line and by a drop,
+// and its name shows readably.
+TEST_F(OpenSaveTest, FileNamesThatAreNotUtf8OpenFromTheCommandLineAndByADrop) {
+  const std::string path = dir.path().toStdString() + "/caf\xE9.jam";
+  {
+    samples::CollectingReporter reporter;
+    THWJAM jam(reporter);
+    withTextures(16, {{0, 0, 8, 8, 11}})(jam);
+    ASSERT_TRUE(jam.SaveToFile(path));
+  }
+  QMimeData data;
+  data.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"))});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &drop);
+  EXPECT_EQ(state.CurrentFileName, path);
+  EXPECT_TRUE(state.JAMLoaded);
+  EXPECT_EQ(window->windowTitle(), "Quarvel2000 - [ caf\\xE9.jam ]");
+
+  window.reset();
+  make(std::vector<std::string>{path});
+  window->show();
+  EXPECT_TRUE(state.JAMLoaded);
+  EXPECT_EQ(state.CurrentFileName, path);
+  EXPECT_TRUE(host.messages.empty());
+  ::unlink(path.c_str());  // a name Qt's temporary folder cannot remove
 }
 
 TEST_F(OpenSaveTest, RaisedLoadErrorIsShownAndLeavesNoHalfLoadedDocument) {

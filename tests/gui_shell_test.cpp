@@ -10,9 +10,17 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+
 #include "editor/shell_services.h"
 #include "platform/file_io.h"
 #include "platform/file_registry.h"
+#include "jam_test_files.h"
 #include "support/gui_fixtures.h"
 
 namespace quarvel::testing {
@@ -33,7 +41,7 @@ class ShellTest : public ::testing::Test {
   std::string storeFolder() const { return dir.filePath("config/Quarvel").toStdString(); }
 
   // One run of the editor: services, main window, and the shutdown order of the program.
-  void start(const QStringList& arguments = {}) {
+  void start(const std::vector<std::string>& arguments = {}) {
     shell = std::make_unique<ShellServices>(
         [this](RegistryWarningHandler onWarning) {
           return std::make_unique<FileRegistry>(storeFolder(), std::move(onWarning));
@@ -233,6 +241,95 @@ TEST_F(ShellTest, AGarbledStoreIsSetAsideAndReportedOnce) {
   window->show();
   EXPECT_EQ(host.messages.size(), 1u);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(storeFolder() + "/HKEY_CURRENT_USER.reg.bad")));
+}
+
+// A store that cannot be written: what can be read is used, the run goes on without writing,
+// and the message names the system's reason. Run as an ordinary user (root may write anywhere).
+TEST_F(ShellTest, AStoreThatCannotBeWrittenIsReadAndTheRunGoesOnWithoutWriting) {
+  const std::string stored =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quarvel - Beta]\n\"ShowGrid\"=\"0\"\n";
+  const struct {
+    const char* what;
+    std::function<void(const std::string& folder)> prepare;
+    bool readsShowGridOff;
+    std::string reason;
+    bool otherRootWritable;  // the classes root is written as usual
+  } cases[] = {
+      {"a folder the user may not write to",
+       [&](const std::string& f) {
+         std::filesystem::create_directories(f);
+         QFile file(QString::fromStdString(f + "/HKEY_CURRENT_USER.reg"));
+         if (file.open(QIODevice::WriteOnly)) file.write(stored.c_str());
+         file.close();
+         ::chmod(f.c_str(), 0555);
+       },
+       true, std::strerror(EACCES), false},
+      {"the folder is a file",
+       [](const std::string& f) {
+         std::filesystem::create_directories(std::filesystem::path(f).parent_path());
+         QFile file(QString::fromStdString(f));
+         if (file.open(QIODevice::WriteOnly)) file.write("a file");
+       },
+       false, std::strerror(ENOTDIR), false},
+      {"the settings file is a folder",
+       [](const std::string& f) {
+         std::filesystem::create_directories(f + "/HKEY_CURRENT_USER.reg");
+         ::chmod(f.c_str(), 0777);
+       },
+       false, "HKEY_CURRENT_USER.reg\" is not a regular file", true},
+  };
+  ::chmod(dir.path().toStdString().c_str(), 0755);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = storeFolder();
+    std::filesystem::remove_all(dir.filePath("config").toStdString());
+    c.prepare(folder);
+    ::chmod(dir.filePath("config").toStdString().c_str(), 0755);
+    auto listing = [&] {
+      std::vector<std::string> names;
+      std::error_code ec;
+      for (const auto& e : std::filesystem::recursive_directory_iterator(dir.filePath("config").toStdString(), ec))
+        names.push_back(e.path().string());
+      return names;
+    };
+    const auto before = listing();
+    EXPECT_TRUE(runInChild(
+        [&] {
+          ShellServices services(
+              [&](RegistryWarningHandler onWarning) { return std::make_unique<FileRegistry>(folder, std::move(onWarning)); },
+              kProgram);
+          services.writeDocumentType();
+          EditorOptions options;
+          std::vector<std::string> said;
+          try {
+            services.readSettings(options, "");
+          } catch (const std::exception& e) {
+            said.push_back(e.what());  // what the default error handler shows
+          }
+          for (const std::string& w : services.takeWarnings()) said.push_back(w);
+          options.ShowGrid = !options.ShowGrid;
+          services.addRecentFile("/data/cars.jam");
+          services.writeSettings(options);
+          services.storeRecentFiles();  // nothing is written, and nothing fails
+          bool named = false;
+          for (const std::string& m : said) named = named || m.find(c.reason) != std::string::npos;
+          if (!named || services.settingsWritable() || options.ShowGrid != c.readsShowGridOff) {
+            for (const std::string& m : said) std::fprintf(stderr, "said: %s\n", m.c_str());
+            return false;
+          }
+          return true;
+        },
+        /*dropPrivileges=*/true));
+    ::chmod(folder.c_str(), 0755);
+    if (c.otherRootWritable) {
+      EXPECT_TRUE(std::filesystem::is_empty(folder + "/HKEY_CURRENT_USER.reg"));
+    } else {
+      EXPECT_EQ(listing(), before);
+    }
+    if (c.readsShowGridOff) {
+      EXPECT_EQ(readText(folder + "/HKEY_CURRENT_USER.reg"), stored);
+    }
+  }
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // window over a scripted host.
 #pragma once
 
+#include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/Quarvel2Global.h"
 #include "editor/Quarvel2Main.h"
@@ -53,9 +56,14 @@ class MainWindowTest : public ::testing::Test {
     EXPECT_TRUE(host.fileAnswers.empty()) << "unused scripted file dialogs";
   }
 
-  TFQuarvel2& make(const QStringList& arguments = {}) {
+  TFQuarvel2& make(const std::vector<std::string>& arguments = {}) {
     window = std::make_unique<TFQuarvel2>(state, host, arguments, nullptr);
     return *window;
+  }
+  TFQuarvel2& make(const QStringList& arguments) {
+    std::vector<std::string> paths;
+    for (const QString& a : arguments) paths.push_back(QFile::encodeName(a).toStdString());
+    return make(paths);
   }
 
   QString save(const QString& name, const std::function<void(THWJAM&)>& fill) {

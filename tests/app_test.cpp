@@ -1,0 +1,77 @@
+// The editor as a user starts it: every command-line argument is the editor's own, so a file
+// named like a toolkit option, or with a name that is not UTF-8, is opened.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "jam/hwjam.h"
+#include "jam_test_files.h"
+#include "platform/file_registry.h"
+#include "tools/sample_documents.h"
+
+namespace quarvel {
+namespace {
+
+using testing::TempDir;
+
+// Starts the editor in folder with one argument, waits until it has read the file (the file
+// is closed after reading), then closes it as a logout does and returns its exit status.
+int runEditorUntilItReads(const TempDir& folder, const std::string& argument, const std::string& file) {
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  if (watch < 0 || ::inotify_add_watch(watch, file.c_str(), IN_CLOSE_NOWRITE) < 0) return -2;
+  const pid_t pid = ::fork();
+  if (pid < 0) return -3;
+  if (pid == 0) {
+    if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
+    ::setenv("HOME", folder.path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, 1);
+    ::dup2(quiet, 2);
+    std::vector<char*> argv{const_cast<char*>(QUARVEL_APP_PATH), const_cast<char*>(argument.c_str()), nullptr};
+    ::execv(QUARVEL_APP_PATH, argv.data());
+    ::_exit(127);
+  }
+  // An editor that never opens the file would keep this waiting: the bound only ends a failure.
+  pollfd ready{watch, POLLIN, 0};
+  const bool read = ::poll(&ready, 1, 60000) == 1;
+  ::close(watch);
+  ::kill(pid, read ? SIGTERM : SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!read) return -4;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -5;
+}
+
+TEST(EditorCommandLine, FilesNamedLikeToolkitOptionsOrNotInUtf8AreOpened) {
+  for (const std::string name : {"-reverse", "-style=x.jam", "caf\xE9.jam"}) {
+    SCOPED_TRACE(name);
+    TempDir folder;
+    const std::string file = folder / name;
+    {
+      samples::CollectingReporter reporter;
+      THWJAM jam(reporter);
+      samples::makeExample(jam);
+      ASSERT_TRUE(jam.SaveToFile(file));
+    }
+    ASSERT_EQ(runEditorUntilItReads(folder, name, file), 0);
+    // Opened: the file heads the recently-used list the editor stored on its way out.
+    FileRegistry store(folder / "config/Quarvel");
+    EXPECT_EQ(store.readText(RegistryRoot::CurrentUser, "Software\\Quarvel\\MRU Items", "F0"), file);
+  }
+}
+
+}  // namespace
+}  // namespace quarvel
