@@ -1,14 +1,12 @@
 // quarvel-cli as a user runs it: the built program, its output and its exit status.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,11 +162,7 @@ TEST_F(CliTest, FailedResaveLeavesNoPartialFile) {
   const std::string in = save("example.jam", samples::makeExample);
   const auto before = testing::listDir(dir.path());
   // The disk fills up after 1000 bytes of the new file.
-  const CliRun run = cli({"resave", in, dir / "copy.jam"}, [] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1000, 1000};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  });
+  const CliRun run = cli({"resave", in, dir / "copy.jam"}, [] { testing::limitFileSize(1000); });
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err, "");
   EXPECT_EQ(testing::listDir(dir.path()), before);
@@ -250,12 +244,17 @@ TEST_F(CliTest, InfoTellsABitmapsPixelFormat) {
   }
 }
 
-TEST_F(CliTest, RefusedOrUnreadableBitmapsWriteNothing) {
+// Refused bitmaps, unreadable ones, and names that are not regular files (a folder, FIFO or
+// device is neither read nor replaced): the message says what is wrong, nothing is written.
+TEST_F(CliTest, RefusedOrUnreadableFilesWriteNothing) {
   const std::string jam = save("two.jam", twoTextures);  // canvas 256 x 4; texture 0 is 32 x 16
   const std::string palette = write("palette.bmp", samples::bmpVariants()[2].bytes);
   const std::string canvas = write("canvas.bmp", encodeBmp(Bitmap(256, 5, PixelFormat::Rgb24)));
   const std::string broken = write("broken.bmp", Bytes{'B', 'M', 0, 0});
   const std::string out = dir / "out.jam";
+  const std::string folder = dir / "folder", fifo = dir / "fifo";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
   const struct {
     std::vector<std::string> args;
     std::string err;
@@ -270,6 +269,12 @@ TEST_F(CliTest, RefusedOrUnreadableBitmapsWriteNothing) {
       {{"import-texture", jam, "0", dir / "missing.bmp", out},
        "Cannot open file \"" + dir / "missing.bmp" + "\". No such file or directory\n"},
       {{"export-canvas", jam, dir / "no-such-folder/x.bmp"}, ""},
+      {{"info", folder}, "Error: \"" + folder + "\" is not a regular file.\n"},
+      {{"info", fifo}, "Error: \"" + fifo + "\" is not a regular file.\n"},
+      {{"info", "/dev/null"}, "Error: \"/dev/null\" is not a regular file.\n"},
+      {{"resave", fifo, out}, "Error: \"" + fifo + "\" is not a regular file.\n"},
+      {{"resave", jam, fifo}, "Cannot create file \"" + fifo + "\". It is not a regular file.\n"},
+      {{"resave", jam, folder}, "Cannot create file \"" + folder + "\". It is not a regular file.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -283,6 +288,9 @@ TEST_F(CliTest, RefusedOrUnreadableBitmapsWriteNothing) {
       EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(testing::listDir(dir.path()), before);
   }
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(CliTest, TextureIndexMustNameATexture) {
@@ -302,11 +310,7 @@ TEST_F(CliTest, FailedExportLeavesTheOldFile) {
   const std::string jam = save("example.jam", samples::makeExample);
   const std::string target = write("cars.bmp", Bytes{'o', 'l', 'd'});
   // The disk fills up after 1000 bytes of the new file.
-  const CliRun run = cli({"export-canvas", jam, target}, [] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1000, 1000};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  });
+  const CliRun run = cli({"export-canvas", jam, target}, [] { testing::limitFileSize(1000); });
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("Cannot write file"), std::string::npos) << run.err;
   EXPECT_EQ(testing::readBytes(target), (Bytes{'o', 'l', 'd'}));
@@ -326,37 +330,6 @@ TEST_F(CliTest, FixBlackPrintsTheCountAndSaves) {
   const CliRun again = cli({"fix-black", dir / "fixed.jam", dir / "again.jam"});
   EXPECT_EQ(again.out, "0 pixels 'fixed'.\n");
   EXPECT_EQ(testing::readBytes(dir / "again.jam"), testing::readBytes(dir / "fixed.jam"));
-}
-
-// A folder, FIFO or device is neither read nor replaced, and the message says what is wrong.
-TEST_F(CliTest, NamesThatAreNotRegularFilesAreRefusedAndSaidSo) {
-  const std::string file = save("example.jam", samples::makeExample);
-  const std::string folder = dir / "folder", fifo = dir / "fifo";
-  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-  const struct {
-    std::vector<std::string> args;
-    std::string err;
-  } cases[] = {
-      {{"info", folder}, "Error: \"" + folder + "\" is not a regular file.\n"},
-      {{"info", fifo}, "Error: \"" + fifo + "\" is not a regular file.\n"},
-      {{"info", "/dev/null"}, "Error: \"/dev/null\" is not a regular file.\n"},
-      {{"resave", fifo, dir / "out.jam"}, "Error: \"" + fifo + "\" is not a regular file.\n"},
-      {{"resave", file, fifo}, "Cannot create file \"" + fifo + "\". It is not a regular file.\n"},
-      {{"resave", file, folder}, "Cannot create file \"" + folder + "\". It is not a regular file.\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
-    const auto before = testing::listDir(dir.path());
-    const CliRun run = cli(c.args);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(testing::listDir(dir.path()), before);
-  }
-  struct stat st {};
-  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // "--" ends the options, so files whose names start with "-" can be named.

@@ -187,11 +187,7 @@ TEST_F(FileIoTest, AWritableFileInAFolderThatMayNotBeWrittenIsRewrittenInPlace) 
 
     EXPECT_TRUE(testing::runInChild(
         [&] {
-          if (c.diskFull) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{1000, 1000};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
-          }
+          if (c.diskFull && !testing::limitFileSize(1000)) return false;
           CollectingReporter r;
           THWJAM jam(r);
           samples::makeExample(jam);

@@ -16,7 +16,7 @@ namespace {
 
 class AboutTest : public ::testing::Test {
  protected:
-  AboutTest() : app(host, QStringList(), nullptr) {}
+  AboutTest() : app(host, {}, nullptr) {}
 
   // Help > About, with the user reading the box and pressing OK.
   void showAbout(const std::function<void(TFQuarvel2About&)>& read) {

@@ -110,7 +110,7 @@ class OptionsTest : public ::testing::Test {
               std::make_unique<FileRegistry>(path("config/Quarvel"), std::move(onWarning)), refuseWrites);
         },
         kProgram, desktop());
-    app = std::make_unique<Quarvel2App>(host, QStringList(), shell.get());
+    app = std::make_unique<Quarvel2App>(host, std::vector<std::string>(), shell.get());
   }
   void stop() {
     app.reset();
@@ -409,7 +409,7 @@ TEST_F(OptionsTest, LayoutTabOrderAndButtons) {
 }
 
 TEST_F(OptionsTest, WithoutASettingsStoreTheActionsAreDisabled) {
-  app = std::make_unique<Quarvel2App>(host, QStringList(), nullptr);
+  app = std::make_unique<Quarvel2App>(host, std::vector<std::string>(), nullptr);
   for (QPushButton* b : {app->FOptions->BRegisterJAM, app->FOptions->BUnregisterJAM, app->FOptions->BClearMRUList})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
   EXPECT_TRUE(app->FOptions->BClose->isEnabled());

@@ -8,8 +8,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include <sys/resource.h>
-#include <csignal>
 
 #include "jam/hwjam.h"
 #include "jam_test_files.h"
@@ -454,11 +452,7 @@ TEST_F(JamDocumentTest, FailedSaveLeavesTheOldFileAsItWas) {
 
     EXPECT_TRUE(testing::runInChild(
         [&] {
-          if (c.diskFull) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{1000, 1000};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
-          }
+          if (c.diskFull && !testing::limitFileSize(1000)) return false;
           // The child has its own copy of the reporter, empty so far.
           return !jam.SaveToFile(c.target) && reporter.messages.size() == 1 && !reporter.messages[0].empty();
         },
