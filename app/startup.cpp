@@ -22,9 +22,10 @@ bool QuarvelApplication::notify(QObject* receiver, QEvent* event) {
 Quarvel2App::Quarvel2App(ModalHost& host, const std::vector<std::string>& arguments, ShellServices* shell) {
   FQuarvel2 = std::make_unique<TFQuarvel2>(state, host, arguments, shell);
   FQuarvel2About = std::make_unique<TFQuarvel2About>(FQuarvel2.get());
-  FTextureProperties = std::make_unique<TFTextureProperties>(FQuarvel2.get());
+  FTextureProperties = std::make_unique<TFTextureProperties>(state, host, FQuarvel2.get());
   FOptions = std::make_unique<TFOptions>(state, host, shell, FQuarvel2.get());
   FQuarvel2->FQuarvel2About = FQuarvel2About.get();
+  FQuarvel2->setTexturePropertiesDialog(FTextureProperties.get());
   FQuarvel2->FOptions = FOptions.get();
 }
 
@@ -34,6 +35,7 @@ Quarvel2App::~Quarvel2App() {
   FQuarvel2->FOptions = nullptr;
   FQuarvel2->FQuarvel2About = nullptr;
   FOptions.reset();
+  FQuarvel2->setTexturePropertiesDialog(nullptr);
   FTextureProperties.reset();
   FQuarvel2About.reset();
   FQuarvel2.reset();

@@ -1,10 +1,269 @@
 #include "dialogs/Quarvel2TextureProperties.h"
 
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <array>
+#include <optional>
+
+#include "editor/Quarvel2Global.h"
+#include "editor/application.h"
+#include "editor/error_handler.h"
+#include "editor/icons.h"
+#include "editor/modal_host.h"
+#include "platform/integer_text.h"
+
 namespace quarvel {
 
-TFTextureProperties::TFTextureProperties(QWidget* parent) : QDialog(parent) {
+namespace {
+
+constexpr int kHighestTextureID = 1791;
+constexpr int kCanvasWidthLimit = 256;
+
+struct FlagBoxSpec {
+  int bit;
+  const char* caption;
+  int left, top;
+};
+
+constexpr std::array<FlagBoxSpec, 16> kFlagBoxes{{
+    {0x0001, "0x0001", 4, 4},
+    {0x0002, "0x0002", 4, 20},
+    {0x0004, "0x0004", 4, 36},
+    {0x0008, "Transparent", 4, 52},
+    {0x0010, "Multipart texture ??", 4, 68},
+    {0x0020, "Multipart texture ??", 4, 84},
+    {0x0040, "0x0040", 4, 100},
+    {0x0080, "0x0080", 4, 116},
+    {0x0100, "Non-standard height", 148, 4},
+    {0x0200, "Non-standard width", 148, 20},
+    {0x0400, "0x0400", 148, 36},
+    {0x0800, "0x0800", 148, 52},
+    {0x1000, "0x1000", 148, 68},
+    {0x2000, "0x2000", 148, 84},
+    {0x4000, "0x4000", 148, 100},
+    {0x8000, "0x8000", 148, 116},
+}};
+
+QString flagBoxName(int bit) { return QStringLiteral("CB") + QString::number(bit); }
+
+std::optional<std::int32_t> valueOf(const QLineEdit* edit) { return textToInteger(edit->text().toStdString()); }
+
+QLabel* addLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width = 0) {
+  auto* label = new QLabel(QString::fromLatin1(caption), parent);
+  label->setObjectName(QString::fromLatin1(name));
+  if (width > 0) {
+    label->setGeometry(left, top, width, 13);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  } else {
+    label->adjustSize();
+    label->move(left, top);
+  }
+  return label;
+}
+
+}  // namespace
+
+TFTextureProperties::TFTextureProperties(Quarvel2Global& state, ModalHost& host, QWidget* parent)
+    : QDialog(parent), state_(state), host_(host) {
   setObjectName(QStringLiteral("FTextureProperties"));
   setWindowTitle(QStringLiteral("Texture Properties"));
+  // A dialog frame: fixed size, no minimise or maximise.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFixedSize(302, 340);
+
+  JAMIcon = new QLabel(this);
+  JAMIcon->setObjectName(QStringLiteral("JAMIcon"));
+  JAMIcon->setGeometry(24, 16, 32, 32);
+  LTextureID = addLabel(this, "LTextureID", "Texture ID:", 80, 24);
+  ETextureID = addEdit(this, "ETextureID", 140, 20, 57);
+
+  BOK = new QPushButton(QStringLiteral("OK"), this);
+  BOK->setObjectName(QStringLiteral("BOK"));
+  BOK->setGeometry(216, 8, 75, 21);
+  BOK->setDefault(true);
+  BCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  BCancel->setObjectName(QStringLiteral("BCancel"));
+  BCancel->setGeometry(216, 36, 75, 21);
+
+  GBSizeLocation = new QGroupBox(QStringLiteral(" Size && Location "), this);
+  GBSizeLocation->setObjectName(QStringLiteral("GBSizeLocation"));
+  GBSizeLocation->setGeometry(8, 68, 285, 93);
+  LTop = addLabel(GBSizeLocation, "LTop", "Top:", 76, 28, 38);
+  ETop = addEdit(GBSizeLocation, "ETop", 120, 24, 50);
+  LLeft = addLabel(GBSizeLocation, "LLeft", "Left:", 172, 28, 38);
+  ELeft = addEdit(GBSizeLocation, "ELeft", 216, 24, 50);
+  LHeight = addLabel(GBSizeLocation, "LHeight", "Height:", 76, 60, 38);
+  EHeight = addEdit(GBSizeLocation, "EHeight", 120, 56, 50);
+  LWidth = addLabel(GBSizeLocation, "LWidth", "Width:", 172, 60, 38);
+  EWidth = addEdit(GBSizeLocation, "EWidth", 216, 56, 50);
+
+  GBFlags = new QGroupBox(QStringLiteral(" Flags "), this);
+  GBFlags->setObjectName(QStringLiteral("GBFlags"));
+  GBFlags->setGeometry(8, 172, 285, 161);
+  Panel1 = new QFrame(GBFlags);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setGeometry(8, 16, 269, 137);
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel1->setBackgroundRole(QPalette::Base);
+  Panel1->setAutoFillBackground(true);
+  for (const FlagBoxSpec& spec : kFlagBoxes) {
+    auto* box = new QCheckBox(QString::fromLatin1(spec.caption), Panel1);
+    box->setObjectName(flagBoxName(spec.bit));
+    box->setGeometry(spec.left, spec.top, 120, 17);
+  }
+
+  QWidget* order[] = {BOK, BCancel, ETextureID, ETop, ELeft, EHeight, EWidth};
+  QWidget* previous = nullptr;
+  for (QWidget* w : order) {
+    if (previous) setTabOrder(previous, w);
+    previous = w;
+  }
+  for (const FlagBoxSpec& spec : kFlagBoxes) {
+    QWidget* box = flagBox(spec.bit);
+    setTabOrder(previous, box);
+    previous = box;
+  }
+
+  connect(BOK, &QPushButton::clicked, this, [this] { runGuarded([this] { BOKClick(); }); });
+  connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
+  for (QLineEdit* e : {ETop, EHeight})
+    connect(e, &QLineEdit::textChanged, this, [this, e] { runGuarded([this, e] { EHeightChange(e); }); });
+  for (QLineEdit* e : {ELeft, EWidth})
+    connect(e, &QLineEdit::textChanged, this, [this, e] { runGuarded([this, e] { EWidthChange(e); }); });
+  FormCreate();
+}
+
+QLineEdit* TFTextureProperties::addEdit(QWidget* parent, const char* name, int left, int top, int width) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setGeometry(left, top, width, 21);
+  edit->installEventFilter(this);
+  return edit;
+}
+
+QCheckBox* TFTextureProperties::flagBox(int bitValue) const {
+  return Panel1->findChild<QCheckBox*>(flagBoxName(bitValue));
+}
+
+void TFTextureProperties::FormCreate() { JAMIcon->setPixmap(appIcon().pixmap(32, 32)); }
+
+void TFTextureProperties::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  runGuarded([this] { FormShow(); });
+}
+
+void TFTextureProperties::FormShow() {
+  BOK->setFocus();
+  const THWJAM_HEADER& h = state_.EditHeader;
+  // Each edit is emptied first, so that its change check runs on every opening, also when it
+  // shows the same text as last time (a height that fitted the canvas then may not now).
+  auto fill = [](QLineEdit* edit, long long value) {
+    edit->clear();
+    edit->setText(QString::number(value));
+  };
+  fill(ETextureID, h.TextureID);
+  fill(ELeft, h.left());
+  fill(ETop, h.top());
+  fill(EHeight, h.Height);
+  fill(EWidth, h.Width);
+  for (const FlagBoxSpec& spec : kFlagBoxes) {
+    flagBox(spec.bit)->setChecked((h.Flags & spec.bit) != 0);
+  }
+}
+
+void TFTextureProperties::showConversionError(QLineEdit* edit) {
+  host_.showError(QStringLiteral("Error: ") + QString::fromStdString(notAnIntegerMessage(edit->text().toStdString())));
+  edit->setFocus();
+}
+
+void TFTextureProperties::BOKClick() {
+  // Every field is read before any is stored: the header is stored whole or not at all, and a
+  // refused field keeps the dialog open with the focus in that field.
+  QLineEdit* const fields[] = {ETextureID, EHeight, EWidth, ELeft, ETop};
+  std::int32_t values[5] = {};
+  const QScopedValueRollback<bool> quiet(checking_, true);
+  for (int i = 0; i < 5; ++i) {
+    const auto value = valueOf(fields[i]);
+    if (!value) {
+      showConversionError(fields[i]);
+      return;
+    }
+    values[i] = *value;
+    if (fields[i] == ETextureID && static_cast<std::uint16_t>(*value) > kHighestTextureID) {
+      host_.messageBox(MessageKind::Plain, applicationTitle(), QStringLiteral("Error: The texture ID must be under 1791"),
+                       {MessageButton::Ok});
+      ETextureID->setFocus();
+      return;
+    }
+  }
+  THWJAM_HEADER& h = state_.EditHeader;
+  h.TextureID = static_cast<std::uint16_t>(values[0]);
+  h.Height = static_cast<std::uint16_t>(values[1]);
+  h.Width = static_cast<std::uint16_t>(values[2]);
+  // 32-bit arithmetic that wraps, as the field does.
+  h.Offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(values[3]) * 2u +
+                                       static_cast<std::uint32_t>(values[4]) * 512u);
+  std::uint16_t flags = 0;
+  for (const FlagBoxSpec& spec : kFlagBoxes)
+    if (flagBox(spec.bit)->isChecked()) flags = static_cast<std::uint16_t>(flags | spec.bit);
+  h.Flags = flags;
+  accept();
+}
+
+void TFTextureProperties::ETextureIDExit(QLineEdit* sender) {
+  if (sender->text().isEmpty()) return;  // an empty field is allowed while editing
+  const auto value = valueOf(sender);
+  if (!value) {
+    showConversionError(sender);
+    return;
+  }
+  if (*value >= kHighestTextureID + 1) {
+    host_.showError(QStringLiteral("Error: The texture ID must be under 1792"));
+    sender->setFocus();
+  }
+}
+
+void TFTextureProperties::checkLimit(QLineEdit* sender, int limit) {
+  if (sender->text().isEmpty()) return;
+  const QScopedValueRollback<bool> quiet(checking_, true);
+  const auto value = valueOf(sender);
+  if (!value) {
+    showConversionError(sender);
+    return;
+  }
+  if (*value > limit) {
+    host_.showError(QStringLiteral("Error: Value has to be smaller than ") + QString::number(limit));
+    sender->setText(QString::number(limit));
+    sender->setFocus();
+  }
+}
+
+void TFTextureProperties::EHeightChange(QLineEdit* sender) {
+  // Without a document there is no canvas to measure against.
+  if (!state_.CurrentJAM) return;
+  checkLimit(sender, state_.CurrentJAM->CanvasHeight);
+}
+
+void TFTextureProperties::EWidthChange(QLineEdit* sender) { checkLimit(sender, kCanvasWidthLimit); }
+
+bool TFTextureProperties::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut && isVisible() && !checking_) {
+    // Only a move to another control of this dialog leaves an edit; the dialog losing the
+    // active window (a message box, another window) or a pop-up menu does not.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+      auto* edit = static_cast<QLineEdit*>(watched);
+      const QScopedValueRollback<bool> quiet(checking_, true);
+      runGuarded([this, edit] { ETextureIDExit(edit); });
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace quarvel

@@ -27,13 +27,14 @@
 #include "dialogs/preview_content.h"
 #include "editor/application.h"
 #include "editor/canvas_view.h"
+#include "editor/document_history.h"
 #include "editor/error_handler.h"
 #include "editor/icons.h"
 #include "editor/modal_host.h"
 #include "editor/shell_services.h"
 #include "editor/system_colors.h"
+#include "editor/texture_editing.h"
 #include "editor/texture_tree.h"
-#include "jam/black_fix.h"
 #include "platform/file_io.h"
 #include "platform/utf8.h"
 
@@ -100,7 +101,12 @@ void TFQuarvel2::onTriggered(QAction* action, F handler) {
 TFQuarvel2::TFQuarvel2(Quarvel2Global& state, ModalHost& host, const std::vector<std::string>& arguments,
                        ShellServices* shell,
                        QWidget* parent)
-    : QMainWindow(parent), state_(state), host_(host), shell_(shell) {
+    : QMainWindow(parent),
+      state_(state),
+      host_(host),
+      shell_(shell),
+      history_(new DocumentHistory(state, this)),
+      editing_(std::make_unique<TextureEditing>(*this, state, host, *history_)) {
   setObjectName(QStringLiteral("FQuarvel2"));
   resize(454, 500);
   setWindowIcon(appIcon());
@@ -149,6 +155,12 @@ void TFQuarvel2::buildActions() {
   ChangeCanvasHeight1 = action("ChangeCanvasHeight1", "Change Canvas Height", "Change the height of the canvas ");
   Options1 = action("Options1", "Options", "Configure Quarvel");
   About1 = action("About1", "About", "About Quarvel");
+  Undo1 = history_->createUndoAction(this);
+  Undo1->setObjectName(QStringLiteral("Undo1"));
+  Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  Redo1 = history_->createRedoAction(this);
+  Redo1->setObjectName(QStringLiteral("Redo1"));
+  Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   for (QAction* a : {ImportCanvas1, ExportCanvas1, Fixblacktransparency1, ChangeCanvasHeight1}) a->setEnabled(false);
 
   Textureproperties1 = action("Textureproperties1", "Texture properties", "Edit texture properties");
@@ -167,7 +179,7 @@ void TFQuarvel2::buildActions() {
   FileMenu->addActions({Open1, Save1, N2, Exit1});
   QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
   edit->setObjectName(QStringLiteral("Edit1"));
-  edit->addActions({ImportCanvas1, ExportCanvas1, separator(this), Fixblacktransparency1, separator(this),
+  edit->addActions({Undo1, Redo1, separator(this), ImportCanvas1, ExportCanvas1, separator(this), Fixblacktransparency1, separator(this),
                     ChangeCanvasHeight1, separator(this), Options1});
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
   help->setObjectName(QStringLiteral("Help1"));
@@ -184,6 +196,14 @@ void TFQuarvel2::buildActions() {
   onTriggered(Options1, [this] { Options1Click(); });
   onTriggered(About1, [this] { About1Click(); });
   onTriggered(Fixblacktransparency1, [this] { Fixblacktransparency1Click(Fixblacktransparency1); });
+  onTriggered(Addtexture1, [this] { Addtexture1Click(); });
+  onTriggered(Deletetexture1, [this] { Deletetexture1Click(); });
+  onTriggered(Textureproperties1, [this] { Textureproperties1Click(); });
+  onTriggered(ChangeCanvasHeight1, [this] { ChangeCanvasHeight1Click(); });
+
+  // The modified mark follows the history: back at the state last loaded or saved, it goes.
+  connect(&history_->stack(), &QUndoStack::indexChanged, this, [this] { SetModified(!history_->atSavedState()); });
+  history_->setReplayHandler([this](const StepEffect& effect) { editing_->showReplayedStep(effect); });
 }
 
 void TFQuarvel2::buildLayout() {
@@ -229,6 +249,8 @@ void TFQuarvel2::buildLayout() {
   };
   click(TBOpen, [this] { Open1Click(); });
   click(TBSave, [this] { Save1Click(); });
+  click(TBNewTexture, [this] { Addtexture1Click(); });
+  click(TBDeleteTexture, [this] { Deletetexture1Click(); });
   click(TBFixBlackTransparency, [this] { Fixblacktransparency1Click(TBFixBlackTransparency); });
   click(TBZoomIn, [this] { TBZoomInClick(); });
   click(TBZoomOut, [this] { TBZoomOutClick(); });
@@ -308,6 +330,7 @@ void TFQuarvel2::buildLayout() {
             if (now) now->setExpanded(true);
             runGuarded([this] { JAMTreeNTClick(); });
           });
+  connect(JAMTreeNT, &TextureTreeView::mouseDoubleClicked, this, [this] { runGuarded([this] { JAMTreeNTDblClick(); }); });
   connect(JAMTreeNT, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PMImage->popup(JAMTreeNT->viewport()->mapToGlobal(p)); });
 
@@ -318,6 +341,7 @@ void TFQuarvel2::buildLayout() {
   connect(JAMImage32, &CanvasView::mouseMoved, this, [this](Qt::KeyboardModifiers m, int x, int y) {
     runGuarded([=, this] { JAMImage32MouseMove(m, x, y); });
   });
+  connect(JAMImage32, &CanvasView::doubleClicked, this, [this] { runGuarded([this] { JAMImage32DblClick(); }); });
   connect(JAMImage32, &CanvasView::mouseLeft, this, [this] { runGuarded([this] { JAMImage32MouseLeave(); }); });
   connect(JAMImage32, &CanvasView::wheelTurned, this, [this](Qt::KeyboardModifiers m, int delta, QPoint pos) {
     runGuarded([=, this] {
@@ -366,6 +390,9 @@ void TFQuarvel2::FormDestroy() {
 }
 
 QString TFQuarvel2::statusText(int panel) const { return panels_[panel]->text(); }
+void TFQuarvel2::setStatusText(int panel, const QString& text) { panels_[panel]->setText(text); }
+
+void TFQuarvel2::setTexturePropertiesDialog(TFTextureProperties* dialog) { editing_->setPropertiesDialog(dialog); }
 
 void TFQuarvel2::SetModified(bool value) {
   state_.Modified = value;
@@ -421,6 +448,8 @@ void TFQuarvel2::OpenDocument(const std::string& path) {
   HourglassCursor cursor;
   std::exception_ptr failure;
   bool loaded = false;
+  // The steps belong to the document that goes.
+  history_->clear();
   try {
     if (state_.JAMLoaded) {
       state_.CurrentJAM.reset();
@@ -469,21 +498,19 @@ void TFQuarvel2::BuildTextureTree() {
   QTreeWidgetItem* root = JAMTreeNT->addRoot(displayText(fileNamePart(state_.CurrentFileName)), 2, 0);
   QTreeWidgetItem* count =
       JAMTreeNT->addChild(root, QStringLiteral("Num textures: ") + QString::number(jam.TextureCount), 3, 0);
-  auto text = [](int label, long long value) {
-    return QString::fromLatin1(FieldLabels[label]) + QStringLiteral(": ") + QString::number(value);
-  };
+  // Left, Top, Width, Height, Flags: pictures and tags.
+  const int pictures[] = {6, 6, 7, 7, 9};
+  const int tags[] = {1, 1, 1, 1, 0};
   for (int i = 0; i < jam.TextureCount; ++i) {
     const THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(i)];
-    QTreeWidgetItem* t = JAMTreeNT->addChild(count, text(0, h.TextureID), 4, 1);
-    JAMTreeNT->addChild(t, text(1, h.left()), 6, 1);
-    JAMTreeNT->addChild(t, text(2, h.top()), 6, 1);
-    JAMTreeNT->addChild(t, text(3, h.Width), 7, 1);
-    JAMTreeNT->addChild(t, text(4, h.Height), 7, 1);
-    JAMTreeNT->addChild(t, text(5, h.Flags), 9, 0);
+    QTreeWidgetItem* t = JAMTreeNT->addChild(count, valueNodeText(FieldLabels[0], h.TextureID), 4, 1);
+    for (int f = 1; f <= 5; ++f)
+      JAMTreeNT->addChild(t, valueNodeText(FieldLabels[f], fieldValue(h, static_cast<HeaderField>(f))),
+                          pictures[f - 1], tags[f - 1]);
   }
   root->setExpanded(true);
   count->setExpanded(true);
-  JAMTreeNT->addChild(root, text(6, jam.CanvasHeight), 7, 1);
+  JAMTreeNT->addChild(root, valueNodeText(FieldLabels[6], jam.CanvasHeight), 7, 1);
   JAMTreeNT->setCurrentItem(nullptr);
   JAMTreeNT->endUpdate();
 }
@@ -587,14 +614,17 @@ void TFQuarvel2::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
-void TFQuarvel2::Fixblacktransparency1Click(QObject*) {
-  if (!state_.CurrentJAM || !state_.CurrentJAM->Canvas) return;
-  const auto fixed = fixBlackTransparency(*state_.CurrentJAM->Canvas).size();
-  if (fixed == 0) return;
-  SetModified(true);
-  DrawOverlay(0);  // also copies the canvas into the view
-  panels_[2]->setText(QStringLiteral("%1 pixels 'fixed'.").arg(fixed));
-}
+void TFQuarvel2::Fixblacktransparency1Click(QObject*) { editing_->fixBlackTransparency(); }
+
+// ---- Editing ----------------------------------------------------------------------------------
+
+void TFQuarvel2::Addtexture1Click() { editing_->addTexture(); }
+void TFQuarvel2::Deletetexture1Click() { editing_->deleteTexture(); }
+void TFQuarvel2::Textureproperties1Click() { JAMImage32DblClick(); }
+void TFQuarvel2::JAMImage32DblClick() { editing_->editProperties(); }
+void TFQuarvel2::ChangeCanvasHeight1Click() { EditCanvasHeight(JAMTreeNT->canvasHeightNodeIndex()); }
+void TFQuarvel2::EditCanvasHeight(int nodeIndex) { editing_->editCanvasHeight(nodeIndex); }
+void TFQuarvel2::JAMTreeNTDblClick() { editing_->editFromTree(); }
 
 // ---- Opening and saving -----------------------------------------------------------------------
 
@@ -656,6 +686,7 @@ bool TFQuarvel2::Save1Click() {
   if (state_.AlwaysFixBlackTransparency) Fixblacktransparency1Click(this);
   // A failed write is reported by the document and leaves the document marked modified.
   if (!state_.CurrentJAM->SaveToFile(path)) return false;
+  history_->markSaved();
   SetModified(false);
   return true;
 }

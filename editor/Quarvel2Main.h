@@ -26,7 +26,10 @@ class QTreeWidgetItem;
 namespace quarvel {
 
 class CanvasView;
+class DocumentHistory;
 class ModalHost;
+class TextureEditing;
+class TFTextureProperties;
 class TextureTreeView;
 class THWJAMOpenPreviewDialogEx;
 class ShellServices;
@@ -61,6 +64,7 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   CanvasView* JAMImage32;
   QStatusBar* StatusBar;
   QAction *Open1, *Save1, *N2, *Exit1;
+  QAction *Undo1, *Redo1;
   QAction *ImportCanvas1, *ExportCanvas1, *Fixblacktransparency1, *ChangeCanvasHeight1, *Options1;
   QAction* About1;
   QMenu* PMImage;
@@ -73,6 +77,11 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
 
   Quarvel2Global& state() { return state_; }
   QString statusText(int panel) const;
+  void setStatusText(int panel, const QString& text);
+  // The texture properties dialog that add and properties show (created with the other windows).
+  void setTexturePropertiesDialog(TFTextureProperties* dialog);
+  // The undo and redo history of the open document.
+  DocumentHistory& history() { return *history_; }
   OverlayRenderer& overlay() { return overlay_; }
 
   // Operations shared by the commands.
@@ -108,6 +117,13 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   void TBGridClick();
   void FormMouseWheel(QObject* sender, Qt::KeyboardModifiers shift, int wheelDelta, QPoint mousePos, bool& handled);
   void Fixblacktransparency1Click(QObject* sender);
+  void Addtexture1Click();
+  void Deletetexture1Click();
+  void Textureproperties1Click();
+  void JAMImage32DblClick();
+  void ChangeCanvasHeight1Click();
+  void EditCanvasHeight(int nodeIndex);
+  void JAMTreeNTDblClick();
   void DialogPreview(THWJAMOpenPreviewDialogEx& sender, const QString& ext);
 
   // The document's error boxes.
@@ -150,6 +166,8 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   ModalHost& host_;
   ShellServices* shell_;
   OverlayRenderer overlay_;
+  DocumentHistory* history_;
+  std::unique_ptr<TextureEditing> editing_;
   QLabel* panels_[3];
   std::vector<QAction*> toolBarSeparators_;
   std::vector<QAction*> recentFileActions_;

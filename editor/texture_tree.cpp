@@ -22,6 +22,10 @@ class RowHeightDelegate : public QStyledItemDelegate {
 };
 }  // namespace
 
+QString valueNodeText(const char* label, long long value) {
+  return QString::fromLatin1(label) + QStringLiteral(": ") + QString::number(value);
+}
+
 TextureTreeView::TextureTreeView(QWidget* parent) : QTreeWidget(parent) {
   setHeaderHidden(true);
   setColumnCount(1);
@@ -120,6 +124,19 @@ int TextureTreeView::nodeCount() const {
   return n;
 }
 
+void TextureTreeView::setTextureNodeText(int texture, int field, const QString& text) {
+  // Root, then the count node, then the texture nodes as its children.
+  QTreeWidgetItem* root = topLevelItem(0);
+  QTreeWidgetItem* count = root ? root->child(0) : nullptr;
+  QTreeWidgetItem* node = count ? count->child(texture) : nullptr;
+  if (node && field > 0) node = node->child(field - 1);
+  if (node) node->setText(0, text);
+}
+
+void TextureTreeView::setNodeText(int absolute, const QString& text) {
+  if (QTreeWidgetItem* node = nodeAt(absolute)) node->setText(0, text);
+}
+
 void TextureTreeView::setSelectedNode(QTreeWidgetItem* node) {
   setCurrentItem(node);
   if (node) scrollToItem(node);
@@ -144,6 +161,11 @@ void TextureTreeView::mousePressEvent(QMouseEvent* event) {
   QTreeWidget::mousePressEvent(event);
   if (hit && event->button() != Qt::LeftButton && currentItem() != hit) setCurrentItem(hit);
   emit mouseDown(event->button());
+}
+
+void TextureTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTreeWidget::mouseDoubleClickEvent(event);
+  emit mouseDoubleClicked();
 }
 
 }  // namespace quarvel

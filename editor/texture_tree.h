@@ -7,6 +7,9 @@
 
 namespace quarvel {
 
+// The text of a value node: its label, ": ", then the value in decimal.
+QString valueNodeText(const char* label, long long value);
+
 class TextureTreeView : public QTreeWidget {
   Q_OBJECT
  public:
@@ -24,6 +27,14 @@ class TextureTreeView : public QTreeWidget {
   QTreeWidgetItem* nodeAt(int absoluteIndex) const;
   int nodeCount() const;
 
+  // Rewrites the text of one node of texture i: field 0 is the texture node itself, 1 to 5 its
+  // value nodes Left, Top, Width, Height and Flags. Nothing happens when that node is not there.
+  void setTextureNodeText(int texture, int field, const QString& text);
+  // Rewrites the text of the node at an absolute index, if there is one.
+  void setNodeText(int absoluteIndex, const QString& text);
+  // The canvas-height node is the last node.
+  int canvasHeightNodeIndex() const { return nodeCount() - 1; }
+
   QTreeWidgetItem* selectedNode() const { return currentItem(); }
   void setSelectedNode(QTreeWidgetItem* node);
   // Collapses a node and everything below it.
@@ -39,9 +50,12 @@ class TextureTreeView : public QTreeWidget {
  signals:
   // A mouse button was pressed on the tree (after the press selected the node under it).
   void mouseDown(Qt::MouseButton button);
+  // A double click anywhere in the tree; the selected node tells what it is about.
+  void mouseDoubleClicked();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void decorate(QTreeWidgetItem* node, const QString& text, int picture, int tag) const;

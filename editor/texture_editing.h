@@ -1,0 +1,57 @@
+// The editing commands of the main window: add, delete and edit textures, change the canvas
+// height, edit single values from the tree, and the black fix. Each change goes through
+// jam/document_edits.h and is recorded as one undoable step; after an undo or redo the window is
+// brought up to date here too.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "editor/document_history.h"
+
+namespace quarvel {
+
+class ModalHost;
+class TFQuarvel2;
+class TFTextureProperties;
+struct Quarvel2Global;
+
+class TextureEditing {
+ public:
+  TextureEditing(TFQuarvel2& window, Quarvel2Global& state, ModalHost& host, DocumentHistory& history);
+
+  void setPropertiesDialog(TFTextureProperties* dialog) { dialog_ = dialog; }
+
+  void addTexture();
+  void deleteTexture();
+  // The properties dialog for the selected texture.
+  void editProperties();
+  // nodeIndex: the absolute index of the tree node that shows the canvas height.
+  void editCanvasHeight(int nodeIndex);
+  // A double click in the tree: edits the value of the selected node.
+  void editFromTree();
+  void fixBlackTransparency();
+
+  // Shows the document as it is after an undo or redo.
+  void showReplayedStep(const StepEffect& effect);
+
+ private:
+  // False, with a note in the status bar, when SelectedTexture names no texture (a document
+  // without textures).
+  bool selectionNamesTexture();
+  bool runPropertiesDialog();
+  // One value of the selected texture, asked for in an input box.
+  void editTreeValue(HeaderField field);
+  // The confirmed text as an unsigned 16-bit value; nothing for Cancel or a text that is not an
+  // integer.
+  std::optional<std::uint16_t> askValue(const char* caption, std::int64_t current);
+  THWJAM& document();
+
+  TFQuarvel2& window_;
+  Quarvel2Global& state_;
+  ModalHost& host_;
+  DocumentHistory& history_;
+  TFTextureProperties* dialog_ = nullptr;
+};
+
+}  // namespace quarvel
