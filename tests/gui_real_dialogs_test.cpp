@@ -1,5 +1,6 @@
 // End to end through the real dialogs of the running program: open a file in the open dialog
-// (with its preview), save it under a new name in the save dialog, and compare the bytes.
+// (with its preview), save it under a new name in the save dialog, and compare the bytes; edit a
+// texture's ID in the properties dialog reached by a double click on the picture, then save.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -11,9 +12,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "app/startup.h"
+#include "dialogs/Quarvel2TextureProperties.h"
+#include "editor/canvas_view.h"
 #include "support/gui_fixtures.h"
 #include "support/wait.h"
 
@@ -93,6 +98,59 @@ TEST(RealDialogs, OpenWithPreviewThenSaveUnderANewName) {
   whenDialogShown([&](QFileDialog& dialog) { typeAndAccept(dialog, "copy.jam"); });
   EXPECT_TRUE(window.Save1Click());
   EXPECT_EQ(bytesOf(dir.filePath("copy.jam")), bytesOf(original));
+  EXPECT_EQ(window.windowTitle(), "Quarvel2000 - [ sample.jam ]");
+}
+
+TEST(RealDialogs, DoubleClickATextureChangeItsIdAndSave) {
+  QStandardPaths::setTestModeEnabled(true);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString original = saveDocument(dir, "sample.jam", samples::makeExample);
+
+  // The program's own start-up: the main window and its dialogs, the file from the command line.
+  WidgetModalHost host;
+  Quarvel2App app(host, {original}, nullptr);
+  TFQuarvel2& window = *app.FQuarvel2;
+  host.setParent(&window);
+  app.state.LastJAMDir = (dir.path() + "/").toStdString();
+  app.state.AlwaysFixBlackTransparency = false;
+  window.resize(600, 500);
+  window.show();
+  ASSERT_TRUE(app.state.JAMLoaded);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  // Texture 2 of the example sheet: 128 x 32 at (128, 0), ID 12.
+  bool edited = false;
+  QTimer::singleShot(0, [&] {
+    TFTextureProperties* dialog = nullptr;
+    if (!waitUntil([&] {
+          dialog = qobject_cast<TFTextureProperties*>(QApplication::activeModalWidget());
+          return dialog && dialog->isVisible();
+        })) {
+      ADD_FAILURE() << "no properties dialog appeared";
+      return;
+    }
+    EXPECT_EQ(dialog->ETextureID->text(), "12");
+    dialog->ETextureID->setFocus();
+    dialog->ETextureID->selectAll();
+    QTest::keyClicks(dialog->ETextureID, "345");
+    QTest::mouseClick(dialog->BOK, Qt::LeftButton);
+    edited = !dialog->isVisible();
+    if (dialog->isVisible()) dialog->reject();
+  });
+  QTest::mouseDClick(window.JAMImage32->viewport(), Qt::LeftButton, {}, QPoint(150, 10));
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(app.state.SelectedTexture, 2);
+  EXPECT_EQ(window.windowTitle(), "Quarvel2000 - [ sample.jam ]*");
+
+  whenDialogShown([&](QFileDialog& dialog) { typeAndAccept(dialog, "edited.jam"); });
+  EXPECT_TRUE(window.Save1Click());
+  samples::CollectingReporter reporter;
+  THWJAM saved(reporter);
+  ASSERT_TRUE(saved.LoadFromFile(dir.filePath("edited.jam").toStdString()));
+  ASSERT_EQ(saved.TextureCount, 7);
+  EXPECT_EQ(saved.Headers[2].TextureID, 345);
+  EXPECT_EQ(saved.Headers[1].TextureID, 2);
   EXPECT_EQ(window.windowTitle(), "Quarvel2000 - [ sample.jam ]");
 }
 
