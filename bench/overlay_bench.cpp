@@ -1,7 +1,7 @@
 // The canvas view's full redraw: the canvas copied into the display image, then the frame and
 // ID of every texture, for the largest sheet the editor allows (768 rows, 1792 textures), grid
 // on; beside the bare canvas copy that every redraw starts with.
-#include <QGuiApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
@@ -64,7 +64,8 @@ BENCHMARK(BM_DrawOverlayFirstTime)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication app(argc, argv);
+  // Widgets, for the benchmarks that drive the editor window.
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -496,18 +496,8 @@ void TFQuarvel2::BuildTextureTree() {
   JAMTreeNT->clear();
   JAMTreeNT->beginUpdate();
   QTreeWidgetItem* root = JAMTreeNT->addRoot(displayText(fileNamePart(state_.CurrentFileName)), 2, 0);
-  QTreeWidgetItem* count =
-      JAMTreeNT->addChild(root, QStringLiteral("Num textures: ") + QString::number(jam.TextureCount), 3, 0);
-  // Left, Top, Width, Height, Flags: pictures and tags.
-  const int pictures[] = {6, 6, 7, 7, 9};
-  const int tags[] = {1, 1, 1, 1, 0};
-  for (int i = 0; i < jam.TextureCount; ++i) {
-    const THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(i)];
-    QTreeWidgetItem* t = JAMTreeNT->addChild(count, valueNodeText(FieldLabels[0], h.TextureID), 4, 1);
-    for (int f = 1; f <= 5; ++f)
-      JAMTreeNT->addChild(t, valueNodeText(FieldLabels[f], fieldValue(h, static_cast<HeaderField>(f))),
-                          pictures[f - 1], tags[f - 1]);
-  }
+  QTreeWidgetItem* count = JAMTreeNT->addChild(root, textureCountText(jam.TextureCount), 3, 0);
+  for (int i = 0; i < jam.TextureCount; ++i) JAMTreeNT->insertTextureNodes(i, jam.Headers[static_cast<std::size_t>(i)]);
   root->setExpanded(true);
   count->setExpanded(true);
   JAMTreeNT->addChild(root, valueNodeText(FieldLabels[6], jam.CanvasHeight), 7, 1);

@@ -10,7 +10,7 @@ namespace quarvel {
 
 void DocumentStep::undo() {
   revert(history_->document());
-  history_->replayed(effect());
+  history_->replayed(effect(true));
 }
 
 void DocumentStep::redo() {
@@ -20,11 +20,11 @@ void DocumentStep::redo() {
     return;
   }
   reapply(history_->document());
-  history_->replayed(effect());
+  history_->replayed(effect(false));
 }
 
-AddTextureStep::AddTextureStep(const THWJAM_HEADER& header)
-    : DocumentStep(QStringLiteral("Add texture")), header_(header) {}
+AddTextureStep::AddTextureStep(int index, const THWJAM_HEADER& header)
+    : DocumentStep(QStringLiteral("Add texture")), index_(index), header_(header) {}
 void AddTextureStep::revert(THWJAM& jam) { removeLastTexture(jam); }
 void AddTextureStep::reapply(THWJAM& jam) { appendTexture(jam, header_); }
 

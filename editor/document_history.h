@@ -22,7 +22,8 @@ class DocumentHistory;
 
 // What a step touched, so that the window can show the document again after an undo or redo.
 struct StepEffect {
-  bool textureList = false;   // textures were added or removed
+  int textureAdded = -1;      // a texture came into the table at this index
+  int textureRemoved = -1;    // the texture at this index left the table
   int texture = -1;           // this texture's header changed
   bool canvasHeight = false;  // the canvas changed its height
 };
@@ -36,7 +37,8 @@ class DocumentStep : public QUndoCommand {
   void undo() final;
   void redo() final;
 
-  virtual StepEffect effect() const { return {}; }
+  // What the step's undo (argument true) or redo changes.
+  virtual StepEffect effect(bool /*undone*/) const { return {}; }
   // Heap bytes the step keeps (pixels, positions), besides the step object itself.
   virtual std::size_t storedBytes() const { return 0; }
 
@@ -53,14 +55,18 @@ class DocumentStep : public QUndoCommand {
 // A texture appended to the table.
 class AddTextureStep : public DocumentStep {
  public:
-  explicit AddTextureStep(const THWJAM_HEADER& header);
-  StepEffect effect() const override { return {.textureList = true}; }
+  // index: where the header went, the end of the table.
+  AddTextureStep(int index, const THWJAM_HEADER& header);
+  StepEffect effect(bool undone) const override {
+    return undone ? StepEffect{.textureRemoved = index_} : StepEffect{.textureAdded = index_};
+  }
 
  protected:
   void revert(THWJAM& jam) override;
   void reapply(THWJAM& jam) override;
 
  private:
+  int index_;
   THWJAM_HEADER header_;
 };
 
@@ -68,7 +74,9 @@ class AddTextureStep : public DocumentStep {
 class DeleteTextureStep : public DocumentStep {
  public:
   explicit DeleteTextureStep(DeletedTexture deleted);
-  StepEffect effect() const override { return {.textureList = true}; }
+  StepEffect effect(bool undone) const override {
+    return undone ? StepEffect{.textureAdded = deleted_.index} : StepEffect{.textureRemoved = deleted_.index};
+  }
   std::size_t storedBytes() const override { return deleted_.pixels.bytes.capacity(); }
 
  protected:
@@ -83,7 +91,7 @@ class DeleteTextureStep : public DocumentStep {
 class HeaderStep : public DocumentStep {
  public:
   HeaderStep(const QString& name, int index, const THWJAM_HEADER& before, const THWJAM_HEADER& after);
-  StepEffect effect() const override { return {.texture = index_}; }
+  StepEffect effect(bool) const override { return {.texture = index_}; }
 
  protected:
   void revert(THWJAM& jam) override;
@@ -98,7 +106,7 @@ class HeaderStep : public DocumentStep {
 class CanvasHeightStep : public DocumentStep {
  public:
   explicit CanvasHeightStep(CanvasResize resize);
-  StepEffect effect() const override { return {.canvasHeight = true}; }
+  StepEffect effect(bool) const override { return {.canvasHeight = true}; }
   std::size_t storedBytes() const override { return resize_.droppedRows.bytes.capacity(); }
 
  protected:
@@ -143,7 +151,7 @@ class PixelsStep : public DocumentStep {
 class CanvasStep : public DocumentStep {
  public:
   CanvasStep(const QString& name, Bitmap before);
-  StepEffect effect() const override { return {.canvasHeight = true}; }
+  StepEffect effect(bool) const override { return {.canvasHeight = true}; }
   std::size_t storedBytes() const override;
 
  protected:

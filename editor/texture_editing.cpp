@@ -53,7 +53,7 @@ void TextureEditing::addTexture() {
   state_.EditHeader = NewTextureTemplate;
   if (!runPropertiesDialog()) return;
   appendTexture(jam, state_.EditHeader);
-  history_.record(std::make_unique<AddTextureStep>(state_.EditHeader));
+  history_.record(std::make_unique<AddTextureStep>(jam.TextureCount - 1, state_.EditHeader));
   // The new texture is drawn as the selected one; SelectedTexture stays where it was.
   window_.DrawOverlay(jam.TextureCount - 1);
   window_.BuildTextureTree();
@@ -184,16 +184,19 @@ void TextureEditing::showReplayedStep(const StepEffect& effect) {
   const THWJAM& jam = document();
   state_.SelectedTexture = jam.TextureCount > 0 ? std::clamp(state_.SelectedTexture, 0, jam.TextureCount - 1) : 0;
   TextureTreeView& tree = *window_.JAMTreeNT;
-  if (effect.textureList) {
-    window_.BuildTextureTree();
-  } else if (effect.texture >= 0 && effect.texture < jam.TextureCount) {
+  // One texture's nodes come or go, rather than a rebuild of the whole tree.
+  if (effect.textureRemoved >= 0) tree.removeTextureNodes(effect.textureRemoved);
+  if (effect.textureAdded >= 0 && effect.textureAdded < jam.TextureCount)
+    tree.insertTextureNodes(effect.textureAdded, jam.Headers[static_cast<std::size_t>(effect.textureAdded)]);
+  if (effect.textureRemoved >= 0 || effect.textureAdded >= 0) tree.setTextureCount(jam.TextureCount);
+  if (effect.texture >= 0 && effect.texture < jam.TextureCount) {
     const THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(effect.texture)];
     for (const HeaderField f : {HeaderField::TextureID, HeaderField::Left, HeaderField::Top, HeaderField::Width,
                                 HeaderField::Height, HeaderField::Flags})
       tree.setTextureNodeText(effect.texture, static_cast<int>(f), valueNodeText(labelOf(f), fieldValue(h, f)));
   }
   if (effect.canvasHeight)
-    tree.setNodeText(tree.canvasHeightNodeIndex(), valueNodeText(FieldLabels[kCanvasHeightLabel], jam.CanvasHeight));
+    tree.setCanvasHeightText(valueNodeText(FieldLabels[kCanvasHeightLabel], jam.CanvasHeight));
   window_.DrawOverlay(state_.SelectedTexture);
 }
 

@@ -4,6 +4,9 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
+#include "editor/Quarvel2Main.h"
+#include "jam/document_edits.h"
+
 namespace quarvel {
 
 namespace {
@@ -25,6 +28,8 @@ class RowHeightDelegate : public QStyledItemDelegate {
 QString valueNodeText(const char* label, long long value) {
   return QString::fromLatin1(label) + QStringLiteral(": ") + QString::number(value);
 }
+
+QString textureCountText(int count) { return QStringLiteral("Num textures: ") + QString::number(count); }
 
 TextureTreeView::TextureTreeView(QWidget* parent) : QTreeWidget(parent) {
   setHeaderHidden(true);
@@ -124,10 +129,42 @@ int TextureTreeView::nodeCount() const {
   return n;
 }
 
-void TextureTreeView::setTextureNodeText(int texture, int field, const QString& text) {
-  // Root, then the count node, then the texture nodes as its children.
+QTreeWidgetItem* TextureTreeView::countNode() const {
+  // The root's first child; the textures are its children.
   QTreeWidgetItem* root = topLevelItem(0);
-  QTreeWidgetItem* count = root ? root->child(0) : nullptr;
+  return root ? root->child(0) : nullptr;
+}
+
+void TextureTreeView::insertTextureNodes(int position, const THWJAM_HEADER& header) {
+  QTreeWidgetItem* count = countNode();
+  if (!count) return;
+  auto* texture = new QTreeWidgetItem;
+  decorate(texture, valueNodeText(FieldLabels[0], header.TextureID), 4, 1);
+  // Left, Top, Width, Height, Flags: pictures and tags.
+  const int pictures[] = {6, 6, 7, 7, 9};
+  const int tags[] = {1, 1, 1, 1, 0};
+  for (int f = 1; f <= 5; ++f)
+    addChild(texture, valueNodeText(FieldLabels[f], fieldValue(header, static_cast<HeaderField>(f))), pictures[f - 1],
+             tags[f - 1]);
+  count->insertChild(position, texture);
+}
+
+void TextureTreeView::removeTextureNodes(int position) {
+  QTreeWidgetItem* count = countNode();
+  QTreeWidgetItem* texture = count ? count->child(position) : nullptr;
+  if (!texture) return;
+  // Without this, the tree would move the selection to a neighbour, which selects its texture.
+  for (QTreeWidgetItem* n = currentItem(); n; n = n->parent())
+    if (n == texture) setCurrentItem(nullptr);
+  delete count->takeChild(position);
+}
+
+void TextureTreeView::setTextureCount(int n) {
+  if (QTreeWidgetItem* count = countNode()) count->setText(0, textureCountText(n));
+}
+
+void TextureTreeView::setTextureNodeText(int texture, int field, const QString& text) {
+  QTreeWidgetItem* count = countNode();
   QTreeWidgetItem* node = count ? count->child(texture) : nullptr;
   if (node && field > 0) node = node->child(field - 1);
   if (node) node->setText(0, text);
@@ -135,6 +172,12 @@ void TextureTreeView::setTextureNodeText(int texture, int field, const QString& 
 
 void TextureTreeView::setNodeText(int absolute, const QString& text) {
   if (QTreeWidgetItem* node = nodeAt(absolute)) node->setText(0, text);
+}
+
+void TextureTreeView::setCanvasHeightText(const QString& text) {
+  // The root's last child.
+  QTreeWidgetItem* root = topLevelItem(0);
+  if (QTreeWidgetItem* node = root ? root->child(root->childCount() - 1) : nullptr) node->setText(0, text);
 }
 
 void TextureTreeView::setSelectedNode(QTreeWidgetItem* node) {

@@ -5,10 +5,14 @@
 
 #include <QTreeWidget>
 
+#include "jam/hwjam.h"
+
 namespace quarvel {
 
 // The text of a value node: its label, ": ", then the value in decimal.
 QString valueNodeText(const char* label, long long value);
+// The text of the count node.
+QString textureCountText(int count);
 
 class TextureTreeView : public QTreeWidget {
   Q_OBJECT
@@ -27,6 +31,13 @@ class TextureTreeView : public QTreeWidget {
   QTreeWidgetItem* nodeAt(int absoluteIndex) const;
   int nodeCount() const;
 
+  // Puts in the nodes of a texture (its texture node with the value nodes Left, Top, Width,
+  // Height and Flags) as child position of the count node; the textures from there on move down.
+  void insertTextureNodes(int position, const THWJAM_HEADER& header);
+  // Takes out the nodes of the texture at position; a selection among them goes.
+  void removeTextureNodes(int position);
+  // Rewrites the count node.
+  void setTextureCount(int count);
   // Rewrites the text of one node of texture i: field 0 is the texture node itself, 1 to 5 its
   // value nodes Left, Top, Width, Height and Flags. Nothing happens when that node is not there.
   void setTextureNodeText(int texture, int field, const QString& text);
@@ -34,6 +45,8 @@ class TextureTreeView : public QTreeWidget {
   void setNodeText(int absoluteIndex, const QString& text);
   // The canvas-height node is the last node.
   int canvasHeightNodeIndex() const { return nodeCount() - 1; }
+  // Rewrites the canvas-height node, found without counting the nodes before it.
+  void setCanvasHeightText(const QString& text);
 
   QTreeWidgetItem* selectedNode() const { return currentItem(); }
   void setSelectedNode(QTreeWidgetItem* node);
@@ -59,6 +72,7 @@ class TextureTreeView : public QTreeWidget {
 
  private:
   void decorate(QTreeWidgetItem* node, const QString& text, int picture, int tag) const;
+  QTreeWidgetItem* countNode() const;
 
   std::vector<QIcon> images_;
   int updateDepth_ = 0;

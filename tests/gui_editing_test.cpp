@@ -65,6 +65,26 @@ class EditingTest : public MainWindowTest {
   void selectNode(int absoluteIndex) { tree().setSelectedNode(tree().nodeAt(absoluteIndex)); }
   QRgb viewPixel(int x, int y) { return window->JAMImage32->bitmap().pixel(x, y); }
 
+  // Every node: text, level, picture and tag, in display order.
+  std::vector<QString> treeNodes() {
+    std::vector<QString> nodes;
+    for (int i = 0; i < tree().nodeCount(); ++i) {
+      QTreeWidgetItem* n = tree().nodeAt(i);
+      nodes.push_back(QStringLiteral("%1|%2|%3|%4")
+                          .arg(n->text(0))
+                          .arg(TextureTreeView::level(n))
+                          .arg(n->data(0, Qt::UserRole + 1).toInt())
+                          .arg(TextureTreeView::tag(n)));
+    }
+    return nodes;
+  }
+  // The tree shows the document as it is: as a rebuild from the document would.
+  void expectTreeShowsTheDocument() {
+    const std::vector<QString> shown = treeNodes();
+    window->BuildTextureTree();
+    EXPECT_EQ(shown, treeNodes());
+  }
+
   std::unique_ptr<TFTextureProperties> dialog;
 };
 
@@ -442,7 +462,7 @@ TEST_F(EditingTest, EveryChangeUndoesAndRedoesByteForByte) {
          window->Addtexture1Click();
        }},
       {"Delete texture", [this] {
-         selectNode(2 + 6 * 5);
+         selectNode(2 + 6 * 1);
          host.messageAnswers = {MB::Yes};
          window->Deletetexture1Click();
        }},
@@ -478,6 +498,8 @@ TEST_F(EditingTest, EveryChangeUndoesAndRedoesByteForByte) {
     const Bytes before = bytes();
     const QString treeBefore = tree().nodeAt(tree().nodeCount() - 1)->text(0);
     c.change();
+    // The redraw after an undo must come from the undo, not from what the change left.
+    window->JAMImage32->bitmap().fill(0);
     const Bytes after = bytes();
     ASSERT_NE(after, before);
     EXPECT_TRUE(state.Modified);
@@ -488,19 +510,19 @@ TEST_F(EditingTest, EveryChangeUndoesAndRedoesByteForByte) {
     EXPECT_EQ(bytes(), before);
     EXPECT_FALSE(state.Modified);
     EXPECT_EQ(w.windowTitle(), "Quarvel2000 - [ sheet.jam ]");
+    EXPECT_EQ(qAlpha(viewPixel(1, 1)), 255);
     EXPECT_EQ(w.Redo1->text(), "Redo " + c.step);
     EXPECT_FALSE(w.Undo1->isEnabled());
     // Tree and picture show the document as it is again.
-    EXPECT_EQ(tree().nodeCount(), 3 + 6 * jam().TextureCount);
     EXPECT_EQ(tree().nodeAt(tree().nodeCount() - 1)->text(0), treeBefore);
     EXPECT_EQ(tree().nodeAt(t3 + 1)->text(0), "Left: 128");
+    expectTreeShowsTheDocument();
     EXPECT_EQ(window->JAMImage32->bitmap().height(), jam().CanvasHeight);
 
     w.Redo1->trigger();
     EXPECT_EQ(bytes(), after);
     EXPECT_TRUE(state.Modified);
-    EXPECT_EQ(tree().nodeCount(), 3 + 6 * jam().TextureCount);
-    EXPECT_EQ(tree().nodeAt(tree().nodeCount() - 1)->text(0), QStringLiteral("Canvas height: %1").arg(jam().CanvasHeight));
+    expectTreeShowsTheDocument();
     EXPECT_GE(state.SelectedTexture, 0);
     EXPECT_LT(state.SelectedTexture, jam().TextureCount);
 
