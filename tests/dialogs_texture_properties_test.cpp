@@ -289,10 +289,13 @@ TEST_F(TexturePropertiesTest, EnterPressesOkWithoutTheExitCheck) {
   EXPECT_EQ(host.texts(), std::vector<QString>{"Error: The texture ID must be under 1791"});
   EXPECT_TRUE(dialog.isVisible());
 
-  dialog.ETextureID->setText("12");
+  // 65537 passes OK (its low 16 bits are 1); closing the dialog is no leaving of the field.
+  dialog.ETextureID->setText("65537");
   press(dialog.ETextureID, Qt::Key_Return);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  EXPECT_EQ(state.EditHeader.TextureID, 12);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(state.EditHeader.TextureID, 1);
+  EXPECT_EQ(host.texts().size(), 1u);
 }
 
 TEST_F(TexturePropertiesTest, CancelEscAndTheCloseBoxLeaveTheBuffer) {
