@@ -617,6 +617,36 @@ TEST_F(EditingTest, AfterAnUndoTheSelectionNamesAnExistingTexture) {
   EXPECT_EQ(viewPixel(96, 0), kSelectedFrame);
 }
 
+TEST_F(EditingTest, StepsForImportedPixelsAndCanvasesUndo) {
+  // The bitmap imports record these: a rectangle of pixels, and a whole canvas of another format.
+  TFQuarvel2& w = open(kFive);
+  const Bytes loaded = bytes();
+  PixelBlock old = copyPixels(*jam().Canvas, 250, 60, 16, 16);  // clipped to 6 x 4
+  for (int y = 60; y < 64; ++y)
+    for (int x = 250; x < 256; ++x) jam().Canvas->setPixel(x, y, 0x0000FF);
+  w.history().record(std::make_unique<PixelsStep>("Import texture", std::move(old)));
+  const Bytes texture = bytes();
+  Bitmap picture(kCanvasWidth, 64, PixelFormat::Rgb565);
+  picture.fill(0x00FF00);
+  exchangeCanvas(jam(), picture);
+  w.history().record(std::make_unique<CanvasStep>("Import Canvas", std::move(picture)));
+  const Bytes canvas = bytes();
+  EXPECT_EQ(w.Undo1->text(), "Undo Import Canvas");
+
+  w.Undo1->trigger();
+  EXPECT_EQ(bytes(), texture);
+  EXPECT_EQ(jam().Canvas->pixelFormat(), PixelFormat::Rgb24);
+  EXPECT_EQ(viewPixel(255, 63), 0xFFFF0000u);
+  w.Undo1->trigger();
+  EXPECT_EQ(bytes(), loaded);
+  EXPECT_FALSE(state.Modified);
+  w.Redo1->trigger();
+  w.Redo1->trigger();
+  EXPECT_EQ(bytes(), canvas);
+  EXPECT_EQ(jam().Canvas->pixelFormat(), PixelFormat::Rgb565);
+  EXPECT_EQ(viewPixel(0, 30), 0xFF00FC00u);  // green 252 in 5-6-5
+}
+
 TEST_F(EditingTest, StepsHoldOnlyWhatChanged) {
   TFQuarvel2& w = open(samples::makeExample);
   DocumentHistory& history = w.history();
