@@ -25,7 +25,7 @@ Quarvel2App::Quarvel2App(ModalHost& host, const std::vector<std::string>& argume
   FTextureProperties = std::make_unique<TFTextureProperties>(state, host, FQuarvel2.get());
   FOptions = std::make_unique<TFOptions>(state, host, shell, FQuarvel2.get());
   FQuarvel2->FQuarvel2About = FQuarvel2About.get();
-  FQuarvel2->setTexturePropertiesDialog(FTextureProperties.get());
+  FQuarvel2->FTextureProperties = FTextureProperties.get();
   FQuarvel2->FOptions = FOptions.get();
 }
 
@@ -34,8 +34,8 @@ Quarvel2App::~Quarvel2App() {
   // writes the settings.
   FQuarvel2->FOptions = nullptr;
   FQuarvel2->FQuarvel2About = nullptr;
+  FQuarvel2->FTextureProperties = nullptr;
   FOptions.reset();
-  FQuarvel2->setTexturePropertiesDialog(nullptr);
   FTextureProperties.reset();
   FQuarvel2About.reset();
   FQuarvel2.reset();

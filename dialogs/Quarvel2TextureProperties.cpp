@@ -196,8 +196,8 @@ void TFTextureProperties::BOKClick() {
     }
     values[i] = *value;
     if (fields[i] == ETextureID && static_cast<std::uint16_t>(*value) > kHighestTextureID) {
-      host_.messageBox(MessageKind::Plain, applicationTitle(), QStringLiteral("Error: The texture ID must be under 1791"),
-                       {MessageButton::Ok});
+      host_.messageBox(MessageKind::Plain, applicationTitle(),
+                       QStringLiteral("Error: The texture ID must be under 1791"), {MessageButton::Ok});
       ETextureID->setFocus();
       return;
     }

@@ -179,8 +179,8 @@ void TFQuarvel2::buildActions() {
   FileMenu->addActions({Open1, Save1, N2, Exit1});
   QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
   edit->setObjectName(QStringLiteral("Edit1"));
-  edit->addActions({Undo1, Redo1, separator(this), ImportCanvas1, ExportCanvas1, separator(this), Fixblacktransparency1, separator(this),
-                    ChangeCanvasHeight1, separator(this), Options1});
+  edit->addActions({Undo1, Redo1, separator(this), ImportCanvas1, ExportCanvas1, separator(this),
+                    Fixblacktransparency1, separator(this), ChangeCanvasHeight1, separator(this), Options1});
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
   help->setObjectName(QStringLiteral("Help1"));
   help->addAction(About1);
@@ -330,7 +330,8 @@ void TFQuarvel2::buildLayout() {
             if (now) now->setExpanded(true);
             runGuarded([this] { JAMTreeNTClick(); });
           });
-  connect(JAMTreeNT, &TextureTreeView::mouseDoubleClicked, this, [this] { runGuarded([this] { JAMTreeNTDblClick(); }); });
+  connect(JAMTreeNT, &TextureTreeView::mouseDoubleClicked, this,
+          [this] { runGuarded([this] { JAMTreeNTDblClick(); }); });
   connect(JAMTreeNT, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PMImage->popup(JAMTreeNT->viewport()->mapToGlobal(p)); });
 
@@ -392,7 +393,6 @@ void TFQuarvel2::FormDestroy() {
 QString TFQuarvel2::statusText(int panel) const { return panels_[panel]->text(); }
 void TFQuarvel2::setStatusText(int panel, const QString& text) { panels_[panel]->setText(text); }
 
-void TFQuarvel2::setTexturePropertiesDialog(TFTextureProperties* dialog) { editing_->setPropertiesDialog(dialog); }
 
 void TFQuarvel2::SetModified(bool value) {
   state_.Modified = value;

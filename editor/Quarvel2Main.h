@@ -74,12 +74,11 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   // The modal dialogs, created after this window at start-up; none until then.
   TFQuarvel2About* FQuarvel2About = nullptr;
   TFOptions* FOptions = nullptr;
+  TFTextureProperties* FTextureProperties = nullptr;
 
   Quarvel2Global& state() { return state_; }
   QString statusText(int panel) const;
   void setStatusText(int panel, const QString& text);
-  // The texture properties dialog that add and properties show (created with the other windows).
-  void setTexturePropertiesDialog(TFTextureProperties* dialog);
   // The undo and redo history of the open document.
   DocumentHistory& history() { return *history_; }
   OverlayRenderer& overlay() { return overlay_; }

@@ -55,7 +55,9 @@ void PixelsStep::revert(THWJAM& jam) { exchangePixels(*jam.Canvas, block_); }
 void PixelsStep::reapply(THWJAM& jam) { exchangePixels(*jam.Canvas, block_); }
 
 CanvasStep::CanvasStep(const QString& name, Bitmap before) : DocumentStep(name), canvas_(std::move(before)) {}
-std::size_t CanvasStep::storedBytes() const { return canvas_.bytesPerLine() * static_cast<std::size_t>(canvas_.height()); }
+std::size_t CanvasStep::storedBytes() const {
+  return canvas_.bytesPerLine() * static_cast<std::size_t>(canvas_.height());
+}
 void CanvasStep::revert(THWJAM& jam) { exchangeCanvas(jam, canvas_); }
 void CanvasStep::reapply(THWJAM& jam) { exchangeCanvas(jam, canvas_); }
 

@@ -39,8 +39,8 @@ bool TextureEditing::selectionNamesTexture() {
 }
 
 bool TextureEditing::runPropertiesDialog() {
-  if (!dialog_) throw std::logic_error("The texture properties dialog is not there");
-  return host_.execDialog(*dialog_) == QDialog::Accepted;
+  if (!window_.FTextureProperties) throw std::logic_error("The texture properties dialog is not there");
+  return host_.execDialog(*window_.FTextureProperties) == QDialog::Accepted;
 }
 
 void TextureEditing::addTexture() {
@@ -129,7 +129,8 @@ void TextureEditing::editFromTree() {
     else if (level == 2)
       editTreeValue(HeaderField::TextureID);
     else if (level == 3)  // Left, Top, Width, Height: children 0 to 3 of their texture
-      editTreeValue(static_cast<HeaderField>(static_cast<int>(HeaderField::Left) + TextureTreeView::indexAmongSiblings(node)));
+      editTreeValue(
+          static_cast<HeaderField>(static_cast<int>(HeaderField::Left) + TextureTreeView::indexAmongSiblings(node)));
   } else if (level == 3) {
     if (state_.DirectlyEditJAMFlags)
       editTreeValue(HeaderField::Flags);
@@ -160,8 +161,8 @@ void TextureEditing::editTreeValue(HeaderField field) {
     } else {
       const THWJAM_HEADER after = withField(before, field, *value);
       replaceHeader(jam, index, after);
-      history_.record(
-          std::make_unique<HeaderStep>(QStringLiteral("Edit ") + QString::fromLatin1(labelOf(field)), index, before, after));
+      const QString name = QStringLiteral("Edit ") + QString::fromLatin1(labelOf(field));
+      history_.record(std::make_unique<HeaderStep>(name, index, before, after));
       // Only this node changes: after a left above 255 the Top node keeps its old text.
       window_.JAMTreeNT->setTextureNodeText(index, static_cast<int>(field), valueNodeText(labelOf(field), *value));
     }

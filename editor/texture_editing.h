@@ -13,14 +13,11 @@ namespace quarvel {
 
 class ModalHost;
 class TFQuarvel2;
-class TFTextureProperties;
 struct Quarvel2Global;
 
 class TextureEditing {
  public:
   TextureEditing(TFQuarvel2& window, Quarvel2Global& state, ModalHost& host, DocumentHistory& history);
-
-  void setPropertiesDialog(TFTextureProperties* dialog) { dialog_ = dialog; }
 
   void addTexture();
   void deleteTexture();
@@ -51,7 +48,6 @@ class TextureEditing {
   Quarvel2Global& state_;
   ModalHost& host_;
   DocumentHistory& history_;
-  TFTextureProperties* dialog_ = nullptr;
 };
 
 }  // namespace quarvel

@@ -106,7 +106,8 @@ TEST_F(TexturePropertiesTest, FillsFromTheBufferAndStoresItBackUnchanged) {
   const THWJAM_HEADER h = header(8, 1, 32, 16, 5, 0x1008);
   open(h);
   EXPECT_EQ(fields(), (std::vector<QString>{"5", "8", "1", "16", "32"}));
-  for (int bit = 1; bit <= 0x8000; bit <<= 1) EXPECT_EQ(dialog.flagBox(bit)->isChecked(), bit == 8 || bit == 0x1000) << bit;
+  for (int bit = 1; bit <= 0x8000; bit <<= 1)
+    EXPECT_EQ(dialog.flagBox(bit)->isChecked(), bit == 8 || bit == 0x1000) << bit;
   EXPECT_EQ(dialog.focusWidget(), dialog.BOK);
   dialog.BOK->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);

@@ -35,7 +35,7 @@ class EditingTest : public MainWindowTest {
     const QString path = save(name, fill);
     make();
     dialog = std::make_unique<TFTextureProperties>(state, host);
-    window->setTexturePropertiesDialog(dialog.get());
+    window->FTextureProperties = dialog.get();
     window->OpenDocument(path);
     return *window;
   }
@@ -96,7 +96,7 @@ TEST_F(EditingTest, EveryEntryPointReachesItsCommand) {
   const QString path = save("sheet.jam", kFive);
   make();
   dialog = std::make_unique<TFTextureProperties>(state, host);
-  window->setTexturePropertiesDialog(dialog.get());
+  window->FTextureProperties = dialog.get();
   window->resize(600, 500);
   window->show();
   window->OpenDocument(path);
@@ -208,7 +208,8 @@ TEST_F(EditingTest, DeleteAsksThenFillsAndKeepsTheSelectionInTheTable) {
   EXPECT_EQ(state.SelectedTexture, 1);
   EXPECT_EQ(tree().nodeCount(), 3 + 6 * 4);
   // The rectangle (16, 0)-(31, 15) is filled, with the part of texture 2 inside it.
-  for (const QPoint p : {QPoint(17, 1), QPoint(30, 14), QPoint(25, 9)}) EXPECT_EQ(jam().Canvas->pixel(p.x(), p.y()), 0x68B8C8u);
+  for (const QPoint p : {QPoint(17, 1), QPoint(30, 14), QPoint(25, 9)})
+    EXPECT_EQ(jam().Canvas->pixel(p.x(), p.y()), 0x68B8C8u);
   EXPECT_EQ(jam().Canvas->pixel(33, 9), 0x404040u);
   // No texture is marked until the next redraw that passes the selection.
   EXPECT_EQ(viewPixel(24, 8), kNormalFrame);
@@ -362,7 +363,8 @@ TEST_F(EditingTest, ValuesEditedFromTheTree) {
       {"width", t + 3, "Width", "16", "0x20", [](const THWJAM_HEADER& h) { EXPECT_EQ(h.Width, 32); }, "Width: 32", {}},
       {"height 70000 wraps", t + 4, "Height", "16", "70000",
        [](const THWJAM_HEADER& h) { EXPECT_EQ(h.Height, 4464); }, "Height: 4464", {}},
-      {"top", t + 2, "Top", "0", "10", [](const THWJAM_HEADER& h) { EXPECT_EQ(h.Offset, 10 * 512 + 32); }, "Top: 10", {}},
+      {"top", t + 2, "Top", "0", "10", [](const THWJAM_HEADER& h) { EXPECT_EQ(h.Offset, 10 * 512 + 32); },
+       "Top: 10", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -405,7 +407,8 @@ TEST_F(EditingTest, AnOffsetOutsideTheCanvasCannotBeEditedFromTheTree) {
   runGuarded([&] { w.JAMTreeNTDblClick(); });
   EXPECT_TRUE(host.inputs.empty());
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, "Error: The texture's offset -2 gives no position on the canvas that can be edited.");
+  EXPECT_EQ(host.messages[0].text,
+            "Error: The texture's offset -2 gives no position on the canvas that can be edited.");
   EXPECT_EQ(jam().Headers[1].Offset, -2);
   EXPECT_FALSE(state.Modified);
 }
