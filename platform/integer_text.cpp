@@ -36,6 +36,10 @@ std::optional<std::int32_t> textToInteger(std::string_view text) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
   }
 
+  return decimalToInteger(text);
+}
+
+std::optional<std::int32_t> decimalToInteger(std::string_view text) {
   std::size_t k = 0;
   const bool negative = !text.empty() && text[0] == '-';
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) k = 1;

@@ -14,6 +14,9 @@ namespace quarvel {
 // included, gives nothing.
 std::optional<std::int32_t> textToInteger(std::string_view text);
 
+// Only the decimal form: an optional sign and digits, nothing before or after.
+std::optional<std::int32_t> decimalToInteger(std::string_view text);
+
 // The message for a text that is not such an integer: '<text>' is not a valid integer value
 std::string notAnIntegerMessage(std::string_view text);
 

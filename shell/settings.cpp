@@ -1,6 +1,7 @@
 #include "shell/settings.h"
 
 #include "platform/file_io.h"
+#include "platform/integer_text.h"
 
 namespace quarvel {
 
@@ -22,21 +23,7 @@ std::optional<std::string> TRegIniFile::readText(const std::string& section, con
   }
 }
 
-std::optional<std::int32_t> parseInteger(const std::string& text) {
-  std::size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
-  if (i == text.size()) return std::nullopt;
-  std::int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    value = value * 10 + (text[i] - '0');
-    if (value > 2147483648LL) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > 2147483647LL) return std::nullopt;
-  return static_cast<std::int32_t>(value);
-}
+std::optional<std::int32_t> parseInteger(const std::string& text) { return decimalToInteger(text); }
 
 bool TRegIniFile::readBool(const std::string& section, const std::string& name, bool defaultValue) {
   return readInteger(section, name, defaultValue ? 1 : 0) != 0;

@@ -17,17 +17,7 @@
 namespace quarvel::testing {
 namespace {
 
-THWJAM_HEADER header(int left, int top, int width, int height, int id, int flags) {
-  THWJAM_HEADER h;
-  h.Offset = THWJAM_HEADER::offsetOf(left, top);
-  h.Width = static_cast<std::uint16_t>(width);
-  h.Height = static_cast<std::uint16_t>(height);
-  h.TextureID = static_cast<std::uint16_t>(id);
-  h.Flags = static_cast<std::uint16_t>(flags);
-  h.Reserved1[9] = 0xFF;  // bytes the dialog must carry through
-  h.Reserved2[5] = 0x10;
-  return h;
-}
+using samples::header;
 
 class TexturePropertiesTest : public ::testing::Test {
  protected:

@@ -30,21 +30,25 @@ QByteArray bytesOf(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Runs f on the file dialog once it is on screen; whatever f leaves open is cancelled.
-void whenDialogShown(std::function<void(QFileDialog&)> f) {
+// Runs f on the next modal dialog of that kind once it is on screen; whatever f leaves open is
+// cancelled.
+template <class Dialog>
+void whenShown(std::function<void(Dialog&)> f) {
   QTimer::singleShot(0, [f = std::move(f)] {
-    QFileDialog* dialog = nullptr;
+    Dialog* dialog = nullptr;
     if (!waitUntil([&] {
-          dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+          dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
           return dialog && dialog->isVisible();
         })) {
-      ADD_FAILURE() << "no file dialog appeared";
+      ADD_FAILURE() << "no " << Dialog::staticMetaObject.className() << " appeared";
       return;
     }
     f(*dialog);
     if (QApplication::activeModalWidget() == dialog) dialog->reject();
   });
 }
+
+void whenDialogShown(std::function<void(QFileDialog&)> f) { whenShown<QFileDialog>(std::move(f)); }
 
 void typeAndAccept(QFileDialog& dialog, const QString& name) {
   auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -61,12 +65,19 @@ void typeAndAccept(QFileDialog& dialog, const QString& name) {
   accept->click();
 }
 
-TEST(RealDialogs, OpenWithPreviewThenSaveUnderANewName) {
-  QStandardPaths::setTestModeEnabled(true);
+// The example sheet in a fresh folder; Qt's own settings kept out of the user's.
+class RealDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QStandardPaths::setTestModeEnabled(true);
+    ASSERT_TRUE(dir.isValid());
+    original = saveDocument(dir, "sample.jam", samples::makeExample);
+  }
   QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString original = saveDocument(dir, "sample.jam", samples::makeExample);
+  QString original;
+};
 
+TEST_F(RealDialogs, OpenWithPreviewThenSaveUnderANewName) {
   Quarvel2Global state;
   WidgetModalHost host;
   TFQuarvel2 window(state, host, {}, nullptr);
@@ -101,12 +112,7 @@ TEST(RealDialogs, OpenWithPreviewThenSaveUnderANewName) {
   EXPECT_EQ(window.windowTitle(), "Quarvel2000 - [ sample.jam ]");
 }
 
-TEST(RealDialogs, DoubleClickATextureChangeItsIdAndSave) {
-  QStandardPaths::setTestModeEnabled(true);
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString original = saveDocument(dir, "sample.jam", samples::makeExample);
-
+TEST_F(RealDialogs, DoubleClickATextureChangeItsIdAndSave) {
   // The program's own start-up: the main window and its dialogs, the file from the command line.
   WidgetModalHost host;
   Quarvel2App app(host, {original}, nullptr);
@@ -121,22 +127,13 @@ TEST(RealDialogs, DoubleClickATextureChangeItsIdAndSave) {
 
   // Texture 2 of the example sheet: 128 x 32 at (128, 0), ID 12.
   bool edited = false;
-  QTimer::singleShot(0, [&] {
-    TFTextureProperties* dialog = nullptr;
-    if (!waitUntil([&] {
-          dialog = qobject_cast<TFTextureProperties*>(QApplication::activeModalWidget());
-          return dialog && dialog->isVisible();
-        })) {
-      ADD_FAILURE() << "no properties dialog appeared";
-      return;
-    }
-    EXPECT_EQ(dialog->ETextureID->text(), "12");
-    dialog->ETextureID->setFocus();
-    dialog->ETextureID->selectAll();
-    QTest::keyClicks(dialog->ETextureID, "345");
-    QTest::mouseClick(dialog->BOK, Qt::LeftButton);
-    edited = !dialog->isVisible();
-    if (dialog->isVisible()) dialog->reject();
+  whenShown<TFTextureProperties>([&](TFTextureProperties& dialog) {
+    EXPECT_EQ(dialog.ETextureID->text(), "12");
+    dialog.ETextureID->setFocus();
+    dialog.ETextureID->selectAll();
+    QTest::keyClicks(dialog.ETextureID, "345");
+    QTest::mouseClick(dialog.BOK, Qt::LeftButton);
+    edited = !dialog.isVisible();
   });
   QTest::mouseDClick(window.JAMImage32->viewport(), Qt::LeftButton, {}, QPoint(150, 10));
   ASSERT_TRUE(edited);

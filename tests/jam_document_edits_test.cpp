@@ -17,13 +17,7 @@ namespace {
 using samples::CollectingReporter;
 
 THWJAM_HEADER texture(int left, int top, int width, int height, int id) {
-  THWJAM_HEADER h;
-  h.Offset = THWJAM_HEADER::offsetOf(left, top);
-  h.Width = static_cast<std::uint16_t>(width);
-  h.Height = static_cast<std::uint16_t>(height);
-  h.TextureID = static_cast<std::uint16_t>(id);
-  h.Reserved1[3] = 0xAB;  // opaque bytes travel with the header
-  return h;
+  return samples::header(left, top, width, height, id, 0);
 }
 
 // A document with every canvas pixel different from its neighbours, so a misplaced row or

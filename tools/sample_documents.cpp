@@ -28,20 +28,6 @@ Color rgb(int r, int g, int b) {
   return clamp(r) | (clamp(g) << 8) | (clamp(b) << 16);
 }
 
-THWJAM_HEADER header(int left, int top, int width, int height, int id, int flags) {
-  THWJAM_HEADER h;
-  h.Offset = THWJAM_HEADER::offsetOf(left, top);
-  h.Width = static_cast<std::uint16_t>(width);
-  h.Height = static_cast<std::uint16_t>(height);
-  h.TextureID = static_cast<std::uint16_t>(id);
-  h.Flags = static_cast<std::uint16_t>(flags);
-  // The bytes the editor does not interpret, as the game's sheets commonly carry them.
-  h.Reserved1[8] = 0xFF;
-  h.Reserved1[9] = 0xFF;
-  h.Reserved2[5] = 0x10;
-  h.Reserved2[9] = 0x20;
-  return h;
-}
 
 using Painter = Color (*)(int x, int y, Random& rnd);
 
@@ -73,6 +59,21 @@ Color logo(int x, int y, Random&) {
 Color flat(int, int, Random&) { return 0x68B8C8; }
 
 }  // namespace
+
+THWJAM_HEADER header(int left, int top, int width, int height, int id, int flags) {
+  THWJAM_HEADER h;
+  h.Offset = THWJAM_HEADER::offsetOf(left, top);
+  h.Width = static_cast<std::uint16_t>(width);
+  h.Height = static_cast<std::uint16_t>(height);
+  h.TextureID = static_cast<std::uint16_t>(id);
+  h.Flags = static_cast<std::uint16_t>(flags);
+  // The bytes the editor does not interpret, as the game's sheets commonly carry them.
+  h.Reserved1[8] = 0xFF;
+  h.Reserved1[9] = 0xFF;
+  h.Reserved2[5] = 0x10;
+  h.Reserved2[9] = 0x20;
+  return h;
+}
 
 void makeEmpty(THWJAM& jam, int textureCount, int canvasHeight) {
   jam.TextureCount = static_cast<std::int16_t>(textureCount);

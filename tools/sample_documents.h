@@ -18,6 +18,10 @@ class CollectingReporter : public ErrorReporter {
   std::vector<std::string> messages;
 };
 
+// A texture header: its position, size, ID and flags, and in the bytes the editor does not
+// interpret what the game's sheets commonly carry there.
+THWJAM_HEADER header(int left, int top, int width, int height, int id, int flags);
+
 // A document made in memory: counts, headers and a 24-bit canvas, ready to save.
 void makeEmpty(THWJAM& jam, int textureCount, int canvasHeight);
 
