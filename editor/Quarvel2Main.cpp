@@ -393,7 +393,6 @@ void TFQuarvel2::FormDestroy() {
 QString TFQuarvel2::statusText(int panel) const { return panels_[panel]->text(); }
 void TFQuarvel2::setStatusText(int panel, const QString& text) { panels_[panel]->setText(text); }
 
-
 void TFQuarvel2::SetModified(bool value) {
   state_.Modified = value;
   const QString t = titleText();
@@ -497,7 +496,8 @@ void TFQuarvel2::BuildTextureTree() {
   JAMTreeNT->beginUpdate();
   QTreeWidgetItem* root = JAMTreeNT->addRoot(displayText(fileNamePart(state_.CurrentFileName)), 2, 0);
   QTreeWidgetItem* count = JAMTreeNT->addChild(root, textureCountText(jam.TextureCount), 3, 0);
-  for (int i = 0; i < jam.TextureCount; ++i) JAMTreeNT->insertTextureNodes(i, jam.Headers[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < jam.TextureCount; ++i)
+    JAMTreeNT->insertTextureNodes(i, jam.Headers[static_cast<std::size_t>(i)]);
   root->setExpanded(true);
   count->setExpanded(true);
   JAMTreeNT->addChild(root, valueNodeText(FieldLabels[6], jam.CanvasHeight), 7, 1);
