@@ -50,16 +50,13 @@ BlackFixStep::BlackFixStep(std::vector<std::int32_t> positions)
 void BlackFixStep::revert(THWJAM& jam) { setPixels(*jam.Canvas, positions_, kBlackPixel); }
 void BlackFixStep::reapply(THWJAM& jam) { setPixels(*jam.Canvas, positions_, kFixedBlackPixel); }
 
-PixelsStep::PixelsStep(const QString& name, PixelBlock before) : DocumentStep(name), block_(std::move(before)) {}
-void PixelsStep::revert(THWJAM& jam) { exchangePixels(*jam.Canvas, block_); }
-void PixelsStep::reapply(THWJAM& jam) { exchangePixels(*jam.Canvas, block_); }
+PixelsStep::PixelsStep(const QString& name, CanvasPatch before) : DocumentStep(name), patch_(std::move(before)) {}
+void PixelsStep::revert(THWJAM& jam) { patch_ = applyPatch(*jam.Canvas, patch_); }
+void PixelsStep::reapply(THWJAM& jam) { patch_ = applyPatch(*jam.Canvas, patch_); }
 
 CanvasStep::CanvasStep(const QString& name, Bitmap before) : DocumentStep(name), canvas_(std::move(before)) {}
-std::size_t CanvasStep::storedBytes() const {
-  return canvas_.bytesPerLine() * static_cast<std::size_t>(canvas_.height());
-}
-void CanvasStep::revert(THWJAM& jam) { exchangeCanvas(jam, canvas_); }
-void CanvasStep::reapply(THWJAM& jam) { exchangeCanvas(jam, canvas_); }
+void CanvasStep::revert(THWJAM& jam) { canvas_ = replaceCanvas(jam, std::move(canvas_)); }
+void CanvasStep::reapply(THWJAM& jam) { canvas_ = replaceCanvas(jam, std::move(canvas_)); }
 
 DocumentHistory::DocumentHistory(Quarvel2Global& state, QObject* parent) : QObject(parent), state_(state) {
   stack_.setUndoLimit(kStepLimit);

@@ -28,6 +28,11 @@ struct StepEffect {
   bool canvasHeight = false;  // the canvas changed its height
 };
 
+// The bytes of a bitmap's pixels.
+inline std::size_t pixelBytes(const Bitmap& bitmap) {
+  return bitmap.bytesPerLine() * static_cast<std::size_t>(bitmap.height());
+}
+
 // One undoable change. It is recorded after the change was made, so the stack's first redo
 // does nothing; later undos and redos replay the change on the document.
 class DocumentStep : public QUndoCommand {
@@ -77,7 +82,7 @@ class DeleteTextureStep : public DocumentStep {
   StepEffect effect(bool undone) const override {
     return undone ? StepEffect{.textureAdded = deleted_.index} : StepEffect{.textureRemoved = deleted_.index};
   }
-  std::size_t storedBytes() const override { return deleted_.pixels.bytes.capacity(); }
+  std::size_t storedBytes() const override { return pixelBytes(deleted_.pixels.pixels); }
 
  protected:
   void revert(THWJAM& jam) override;
@@ -107,7 +112,7 @@ class CanvasHeightStep : public DocumentStep {
  public:
   explicit CanvasHeightStep(CanvasResize resize);
   StepEffect effect(bool) const override { return {.canvasHeight = true}; }
-  std::size_t storedBytes() const override { return resize_.droppedRows.bytes.capacity(); }
+  std::size_t storedBytes() const override { return pixelBytes(resize_.droppedRows.pixels); }
 
  protected:
   void revert(THWJAM& jam) override;
@@ -131,28 +136,27 @@ class BlackFixStep : public DocumentStep {
   std::vector<std::int32_t> positions_;
 };
 
-// A rectangle of canvas pixels replaced (a texture import). Record it with the rectangle's
-// pixels as they were before the change; undo and redo exchange them with the canvas.
+// A rectangle of canvas pixels replaced (a texture import). Record it with the patch that
+// applyPatch handed back, the pixels from before; undo and redo swap it with the canvas.
 class PixelsStep : public DocumentStep {
  public:
-  PixelsStep(const QString& name, PixelBlock before);
-  std::size_t storedBytes() const override { return block_.bytes.capacity(); }
+  PixelsStep(const QString& name, CanvasPatch before);
+  std::size_t storedBytes() const override { return pixelBytes(patch_.pixels); }
 
  protected:
   void revert(THWJAM& jam) override;
   void reapply(THWJAM& jam) override;
 
  private:
-  PixelBlock block_;
+  CanvasPatch patch_;
 };
 
-// The whole canvas replaced, size and pixel format included (a canvas import). Record it with
-// the canvas the document had before; undo and redo exchange it with the document's.
+// The whole canvas replaced, pixel format included (a canvas import). Record it with the canvas
+// that replaceCanvas handed back; undo and redo swap it with the document's.
 class CanvasStep : public DocumentStep {
  public:
   CanvasStep(const QString& name, Bitmap before);
-  StepEffect effect(bool) const override { return {.canvasHeight = true}; }
-  std::size_t storedBytes() const override;
+  std::size_t storedBytes() const override { return pixelBytes(canvas_); }
 
  protected:
   void revert(THWJAM& jam) override;

@@ -19,31 +19,21 @@ void checkIndex(const THWJAM& jam, int index) {
     throw std::out_of_range("No texture " + std::to_string(index));
 }
 
-std::size_t rowBytes(const PixelBlock& block) {
-  return static_cast<std::size_t>(block.width) * bytesPerPixel(block.format);
-}
-
 std::size_t pixelOffset(const Bitmap& bitmap, int x) {
   return static_cast<std::size_t>(x) * bytesPerPixel(bitmap.pixelFormat());
 }
 
 void syncCount(THWJAM& jam) { jam.TextureCount = static_cast<std::int16_t>(jam.Headers.size()); }
 
-void checkFits(const Bitmap& bitmap, const PixelBlock& block) {
-  if (block.format != bitmap.pixelFormat() || block.left < 0 || block.top < 0 ||
-      block.left + block.width > bitmap.width() || block.top + block.height > bitmap.height() ||
-      block.bytes.size() != rowBytes(block) * static_cast<std::size_t>(block.height))
-    throw std::logic_error("The pixel block does not fit the canvas");
-}
-
-// Copies the block's pixels into the bitmap.
-void writePixels(Bitmap& bitmap, const PixelBlock& block) {
-  if (block.empty()) return;
-  checkFits(bitmap, block);
-  const std::size_t line = rowBytes(block);
-  for (int y = 0; y < block.height; ++y)
-    std::memcpy(bitmap.scanLine(block.top + y) + pixelOffset(bitmap, block.left),
-                block.bytes.data() + static_cast<std::size_t>(y) * line, line);
+// Puts kept pixels back where they came from. They always fit, as the canvas is back in the
+// state they were taken from; anything else is a fault, not something to clip quietly.
+void putBack(Bitmap& canvas, const CanvasPatch& patch) {
+  const Bitmap& pixels = patch.pixels;
+  if (pixels.width() == 0 || pixels.height() == 0) return;
+  if (pixels.pixelFormat() != canvas.pixelFormat() || patch.left < 0 || patch.top < 0 ||
+      patch.left + pixels.width() > canvas.width() || patch.top + pixels.height() > canvas.height())
+    throw std::logic_error("The kept pixels do not fit the canvas");
+  copyRect(pixels, 0, 0, pixels.width(), pixels.height(), canvas, patch.left, patch.top);
 }
 
 // Fills a rectangle that lies inside the bitmap: one row pixel by pixel, the others copied.
@@ -57,35 +47,16 @@ void fillArea(Bitmap& bitmap, int left, int top, int width, int height, Color co
 
 }  // namespace
 
-PixelBlock copyPixels(const Bitmap& bitmap, int left, int top, int width, int height) {
-  PixelBlock block;
-  block.format = bitmap.pixelFormat();
+CanvasPatch copyPixels(const Bitmap& bitmap, int left, int top, int width, int height) {
   // 64-bit bounds: a texture's right and bottom edges may lie far beyond any canvas.
   const std::int64_t x0 = std::max<std::int64_t>(left, 0), y0 = std::max<std::int64_t>(top, 0);
   const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{left} + std::max(width, 0), bitmap.width());
   const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{top} + std::max(height, 0), bitmap.height());
-  if (x0 >= x1 || y0 >= y1) return block;
-  block.left = static_cast<int>(x0);
-  block.top = static_cast<int>(y0);
-  block.width = static_cast<int>(x1 - x0);
-  block.height = static_cast<int>(y1 - y0);
-  const std::size_t line = rowBytes(block);
-  block.bytes.resize(line * static_cast<std::size_t>(block.height));
-  for (int y = 0; y < block.height; ++y)
-    std::memcpy(block.bytes.data() + static_cast<std::size_t>(y) * line,
-                bitmap.scanLine(block.top + y) + pixelOffset(bitmap, block.left), line);
-  return block;
-}
-
-void exchangePixels(Bitmap& bitmap, PixelBlock& block) {
-  if (block.empty()) return;
-  checkFits(bitmap, block);
-  const std::size_t line = rowBytes(block);
-  for (int y = 0; y < block.height; ++y) {
-    std::uint8_t* canvas = bitmap.scanLine(block.top + y) + pixelOffset(bitmap, block.left);
-    std::uint8_t* stored = block.bytes.data() + static_cast<std::size_t>(y) * line;
-    std::swap_ranges(canvas, canvas + line, stored);
-  }
+  if (x0 >= x1 || y0 >= y1) return {0, 0, Bitmap(0, 0, bitmap.pixelFormat())};
+  CanvasPatch patch{static_cast<int>(x0), static_cast<int>(y0),
+                    Bitmap(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), bitmap.pixelFormat())};
+  copyRect(bitmap, patch.left, patch.top, patch.pixels.width(), patch.pixels.height(), patch.pixels, 0, 0);
+  return patch;
 }
 
 void setPixels(Bitmap& bitmap, std::span<const std::int32_t> positions, Color color) {
@@ -95,13 +66,6 @@ void setPixels(Bitmap& bitmap, std::span<const std::int32_t> positions, Color co
     if (p < 0 || p >= count) throw std::out_of_range("Pixel position outside the canvas");
     bitmap.setPixel(p % width, p / width, color);
   }
-}
-
-void exchangeCanvas(THWJAM& jam, Bitmap& other) {
-  if (other.width() != kCanvasWidth || other.height() > kMaxCanvasHeight)
-    throw std::invalid_argument("A canvas is 256 pixels wide and at most 768 rows high");
-  std::swap(canvasOf(jam), other);
-  jam.CanvasHeight = static_cast<std::int16_t>(jam.Canvas->height());
 }
 
 void appendTexture(THWJAM& jam, const THWJAM_HEADER& header) {
@@ -129,8 +93,8 @@ DeletedTexture deleteTexture(THWJAM& jam, int index) {
   deleted.pixels = copyPixels(canvas, h.left(), h.top(), h.Width, h.Height);
   jam.Headers.erase(jam.Headers.begin() + index);
   syncCount(jam);
-  const PixelBlock& area = deleted.pixels;
-  fillArea(canvas, area.left, area.top, area.width, area.height, kFreeAreaColor);
+  const CanvasPatch& area = deleted.pixels;
+  fillArea(canvas, area.left, area.top, area.pixels.width(), area.pixels.height(), kFreeAreaColor);
   return deleted;
 }
 
@@ -139,7 +103,7 @@ void restoreTexture(THWJAM& jam, const DeletedTexture& deleted) {
     throw std::out_of_range("No place for texture " + std::to_string(deleted.index));
   if (jam.Headers.size() >= static_cast<std::size_t>(kMaxTextureCount))
     throw std::logic_error("The header table is full");
-  writePixels(canvasOf(jam), deleted.pixels);
+  putBack(canvasOf(jam), deleted.pixels);
   jam.Headers.insert(jam.Headers.begin() + deleted.index, deleted.header);
   syncCount(jam);
 }
@@ -208,7 +172,7 @@ void restoreCanvasSize(THWJAM& jam, const CanvasResize& resize) {
   if (canvas.height() != resize.newHeight) throw std::logic_error("The canvas is not the size it was resized to");
   canvas.setHeight(resize.oldHeight);
   jam.CanvasHeight = static_cast<std::int16_t>(resize.oldHeight);
-  writePixels(canvas, resize.droppedRows);
+  putBack(canvas, resize.droppedRows);
 }
 
 }  // namespace quarvel

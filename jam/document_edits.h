@@ -1,5 +1,5 @@
 // The changes the editor makes to a document: textures appended, deleted and edited, the canvas
-// height changed, rectangles of pixels or the whole canvas replaced. Each change hands back what
+// height changed (the bitmap imports are in jam/bitmap_exchange.h). Each change hands back what
 // is needed to take it back, and no more (a header, the pixels of a rectangle, dropped rows), so
 // undo steps stay small.
 #pragma once
@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "jam/bitmap_exchange.h"
 #include "jam/hwjam.h"
 
 namespace quarvel {
@@ -20,28 +21,11 @@ constexpr int kMaxCanvasHeight = 768;
 constexpr int kMaxTextureCount = 32767;
 constexpr const char* kTextureTableFull = "Error: A JAM holds at most 32767 textures.";
 
-// A rectangle of canvas pixels in the canvas's own pixel format, rows top to bottom.
-struct PixelBlock {
-  int left = 0, top = 0, width = 0, height = 0;
-  PixelFormat format = PixelFormat::Rgb24;
-  std::vector<std::uint8_t> bytes;
-
-  bool empty() const { return width == 0 || height == 0; }
-};
-
 // The part of the rectangle that lies inside the bitmap, with its present pixels.
-PixelBlock copyPixels(const Bitmap& bitmap, int left, int top, int width, int height);
-
-// Puts the block's pixels into the bitmap and the bitmap's pixels there into the block, so doing
-// it twice restores both. The block must lie inside the bitmap and share its pixel format.
-void exchangePixels(Bitmap& bitmap, PixelBlock& block);
+CanvasPatch copyPixels(const Bitmap& bitmap, int left, int top, int width, int height);
 
 // Sets the pixels at the given positions (y * width + x) to one colour.
 void setPixels(Bitmap& bitmap, std::span<const std::int32_t> positions, Color color);
-
-// Makes other the document's canvas and hands the old canvas back in other; the canvas height
-// follows the new canvas. Doing it twice restores both.
-void exchangeCanvas(THWJAM& jam, Bitmap& other);
 
 // ---- The header table ----
 
@@ -53,7 +37,7 @@ THWJAM_HEADER removeLastTexture(THWJAM& jam);
 struct DeletedTexture {
   int index = 0;
   THWJAM_HEADER header;
-  PixelBlock pixels;  // the texture's rectangle (clipped to the canvas) as it was before the fill
+  CanvasPatch pixels;  // the texture's rectangle (clipped to the canvas) as it was before the fill
 };
 
 // Removes header index (the ones after it move down) and fills its rectangle, clipped to the
@@ -85,7 +69,7 @@ THWJAM_HEADER withField(THWJAM_HEADER header, HeaderField field, std::uint16_t v
 struct CanvasResize {
   int oldHeight = 0;
   int newHeight = 0;
-  PixelBlock droppedRows;  // the rows a shrinking canvas lost, else empty
+  CanvasPatch droppedRows;  // the rows a shrinking canvas lost, else empty
 };
 
 // Sets CanvasHeight and the canvas to height rows (0 to kMaxCanvasHeight). Rows that stay keep

@@ -624,15 +624,13 @@ TEST_F(EditingTest, StepsForImportedPixelsAndCanvasesUndo) {
   // The bitmap imports record these: a rectangle of pixels, and a whole canvas of another format.
   TFQuarvel2& w = open(kFive);
   const Bytes loaded = bytes();
-  PixelBlock old = copyPixels(*jam().Canvas, 250, 60, 16, 16);  // clipped to 6 x 4
-  for (int y = 60; y < 64; ++y)
-    for (int x = 250; x < 256; ++x) jam().Canvas->setPixel(x, y, 0x0000FF);
-  w.history().record(std::make_unique<PixelsStep>("Import texture", std::move(old)));
+  CanvasPatch red{250, 60, Bitmap(6, 4, PixelFormat::Rgb24)};
+  red.pixels.fill(0x0000FF);
+  w.history().record(std::make_unique<PixelsStep>("Import texture", applyPatch(*jam().Canvas, red)));
   const Bytes texture = bytes();
   Bitmap picture(kCanvasWidth, 64, PixelFormat::Rgb565);
   picture.fill(0x00FF00);
-  exchangeCanvas(jam(), picture);
-  w.history().record(std::make_unique<CanvasStep>("Import Canvas", std::move(picture)));
+  w.history().record(std::make_unique<CanvasStep>("Import Canvas", replaceCanvas(jam(), std::move(picture))));
   const Bytes canvas = bytes();
   EXPECT_EQ(w.Undo1->text(), "Undo Import Canvas");
 

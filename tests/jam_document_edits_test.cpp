@@ -77,7 +77,7 @@ TEST_F(DocumentEditsTest, DeleteFillsTheClippedRectangleAndRestoreBringsEverythi
     ASSERT_EQ(jam.Headers.size(), 2u);
     EXPECT_EQ(jam.Headers[1].TextureID, 12);
     EXPECT_EQ(d.header, c.deleted);
-    EXPECT_EQ((std::vector<int>{d.pixels.left, d.pixels.top, d.pixels.width, d.pixels.height}),
+    EXPECT_EQ((std::vector<int>{d.pixels.left, d.pixels.top, d.pixels.pixels.width(), d.pixels.pixels.height()}),
               (std::vector<int>{c.left, c.top, c.width, c.height}));
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < kCanvasWidth; ++x) {
@@ -128,7 +128,7 @@ TEST_F(DocumentEditsTest, CanvasGrowsWithTheFillColourShrinksAndComesBack) {
     CanvasResize grow = resizeCanvas(jam, 128);
     EXPECT_EQ(jam.CanvasHeight, 128);
     EXPECT_EQ(jam.Canvas->height(), 128);
-    EXPECT_TRUE(grow.droppedRows.empty());
+    EXPECT_EQ(grow.droppedRows.pixels.height(), 0);
     for (int y : {0, 63}) EXPECT_EQ(jam.Canvas->pixel(255, y), canvasBefore.pixel(255, y));
     // The fill colour has no low bits that 5-6-5 would drop.
     for (int y : {64, 127})
@@ -138,7 +138,7 @@ TEST_F(DocumentEditsTest, CanvasGrowsWithTheFillColourShrinksAndComesBack) {
 
     CanvasResize shrink = resizeCanvas(jam, 0);
     EXPECT_EQ(jam.CanvasHeight, 0);
-    EXPECT_EQ(shrink.droppedRows.height, 64);
+    EXPECT_EQ(shrink.droppedRows.pixels.height(), 64);
     EXPECT_EQ(jam.Headers[0].Height, 80);  // headers are not adjusted
     restoreCanvasSize(jam, shrink);
     EXPECT_EQ(jam.encodeFile(), before);
@@ -175,33 +175,14 @@ TEST(HeaderFields, LeftAndTopRewriteTheOffsetFromTheOtherCoordinate) {
   EXPECT_NO_THROW(checkPositionEditable(bad));
 }
 
-TEST_F(DocumentEditsTest, ReplacedPixelsAndCanvasesExchangeBackAndForth) {
+TEST_F(DocumentEditsTest, PixelsAreCopiedClippedAndSetByPosition) {
   make(16, {texture(0, 0, 4, 4, 1)});
-  const std::vector<std::uint8_t> before = jam.encodeFile();
-
-  // A rectangle over the right edge is clipped; exchanging twice leaves both sides as they were.
-  PixelBlock block = copyPixels(*jam.Canvas, 250, 2, 20, 3);
-  ASSERT_EQ(block.width, 6);
-  const std::vector<std::uint8_t> old = block.bytes;
-  std::fill(block.bytes.begin(), block.bytes.end(), std::uint8_t{0x11});
-  exchangePixels(*jam.Canvas, block);
-  EXPECT_EQ(jam.Canvas->pixel(250, 2), 0x111111u);
-  EXPECT_EQ(block.bytes, old);
-  exchangePixels(*jam.Canvas, block);
-  EXPECT_EQ(jam.encodeFile(), before);
-
-  PixelBlock misfit = block;
-  misfit.format = PixelFormat::Rgb565;
-  EXPECT_THROW(exchangePixels(*jam.Canvas, misfit), std::logic_error);
-
-  // A whole canvas of another pixel format and height.
-  Bitmap other(kCanvasWidth, 4, PixelFormat::Rgb565);
-  other.fill(0x0000FF);
-  exchangeCanvas(jam, other);
-  EXPECT_EQ(jam.CanvasHeight, 4);
-  EXPECT_EQ(jam.Canvas->pixelFormat(), PixelFormat::Rgb565);
-  exchangeCanvas(jam, other);
-  EXPECT_EQ(jam.encodeFile(), before);
+  // A rectangle over the right edge keeps the part on the canvas.
+  const CanvasPatch patch = copyPixels(*jam.Canvas, 250, 2, 20, 3);
+  EXPECT_EQ((std::vector<int>{patch.left, patch.top, patch.pixels.width(), patch.pixels.height()}),
+            (std::vector<int>{250, 2, 6, 3}));
+  EXPECT_EQ(patch.pixels.pixel(5, 2), jam.Canvas->pixel(255, 4));
+  EXPECT_EQ(copyPixels(*jam.Canvas, -8, 20, 4, 4).pixels.width(), 0);
 
   setPixels(*jam.Canvas, std::vector<std::int32_t>{0, 257}, 0);
   EXPECT_EQ(jam.Canvas->pixel(0, 0), 0u);
