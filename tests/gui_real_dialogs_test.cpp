@@ -115,10 +115,10 @@ TEST_F(RealDialogs, OpenWithPreviewThenSaveUnderANewName) {
 TEST_F(RealDialogs, DoubleClickATextureChangeItsIdAndSave) {
   // The program's own start-up: the main window and its dialogs, the file from the command line.
   WidgetModalHost host;
-  Quarvel2App app(host, {original}, nullptr);
+  Quarvel2App app(host, {QFile::encodeName(original).toStdString()}, nullptr);
   TFQuarvel2& window = *app.FQuarvel2;
   host.setParent(&window);
-  app.state.LastJAMDir = (dir.path() + "/").toStdString();
+  app.state.LastJAMDir = QFile::encodeName(dir.path() + "/").toStdString();
   app.state.AlwaysFixBlackTransparency = false;
   window.resize(600, 500);
   window.show();
@@ -144,7 +144,7 @@ TEST_F(RealDialogs, DoubleClickATextureChangeItsIdAndSave) {
   EXPECT_TRUE(window.Save1Click());
   samples::CollectingReporter reporter;
   THWJAM saved(reporter);
-  ASSERT_TRUE(saved.LoadFromFile(dir.filePath("edited.jam").toStdString()));
+  ASSERT_TRUE(saved.LoadFromFile(QFile::encodeName(dir.filePath("edited.jam")).toStdString()));
   ASSERT_EQ(saved.TextureCount, 7);
   EXPECT_EQ(saved.Headers[2].TextureID, 345);
   EXPECT_EQ(saved.Headers[1].TextureID, 2);
