@@ -54,33 +54,27 @@ QString flagBoxName(int bit) { return QStringLiteral("CB") + QString::number(bit
 
 std::optional<std::int32_t> valueOf(const QLineEdit* edit) { return textToInteger(edit->text().toStdString()); }
 
-QLabel* addLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width = 0) {
+QLabel* addLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
+                 Qt::Alignment alignment = Qt::AlignRight) {
   auto* label = new QLabel(QString::fromLatin1(caption), parent);
   label->setObjectName(QString::fromLatin1(name));
-  if (width > 0) {
-    label->setGeometry(left, top, width, 13);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  } else {
-    label->adjustSize();
-    label->move(left, top);
-  }
+  label->setGeometry(left, top, width, 13);
+  label->setAlignment(alignment | Qt::AlignVCenter);
   return label;
 }
 
 }  // namespace
 
 TFTextureProperties::TFTextureProperties(Quarvel2Global& state, ModalHost& host, QWidget* parent)
-    : QDialog(parent), state_(state), host_(host) {
-  setObjectName(QStringLiteral("FTextureProperties"));
-  setWindowTitle(QStringLiteral("Texture Properties"));
-  // A dialog frame: fixed size, no minimise or maximise.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFixedSize(302, 340);
+    : FixedDialog(parent, QStringLiteral("FTextureProperties"), QStringLiteral("Texture Properties"), {302, 340}),
+      state_(state),
+      host_(host) {
 
   JAMIcon = new QLabel(this);
   JAMIcon->setObjectName(QStringLiteral("JAMIcon"));
   JAMIcon->setGeometry(24, 16, 32, 32);
-  LTextureID = addLabel(this, "LTextureID", "Texture ID:", 80, 24);
+  // The caption may use the room up to its edit, so that the font check sees an overlap.
+  LTextureID = addLabel(this, "LTextureID", "Texture ID:", 80, 24, 58, Qt::AlignLeft);
   ETextureID = addEdit(this, "ETextureID", 140, 20, 57);
 
   BOK = new QPushButton(QStringLiteral("OK"), this);
@@ -136,6 +130,7 @@ TFTextureProperties::TFTextureProperties(Quarvel2Global& state, ModalHost& host,
     connect(e, &QLineEdit::textChanged, this, [this, e] { runGuarded([this, e] { EHeightChange(e); }); });
   for (QLineEdit* e : {ELeft, EWidth})
     connect(e, &QLineEdit::textChanged, this, [this, e] { runGuarded([this, e] { EWidthChange(e); }); });
+  fitFont();
   FormCreate();
 }
 
@@ -154,7 +149,7 @@ QCheckBox* TFTextureProperties::flagBox(int bitValue) const {
 void TFTextureProperties::FormCreate() { JAMIcon->setPixmap(appIcon().pixmap(32, 32)); }
 
 void TFTextureProperties::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
+  FixedDialog::showEvent(event);
   runGuarded([this] { FormShow(); });
 }
 

@@ -3,7 +3,7 @@
 // editor's ModalHost; on OK the buffer holds the edited header, on Cancel it is left as it was.
 #pragma once
 
-#include <QDialog>
+#include "dialogs/fixed_dialog.h"
 
 class QCheckBox;
 class QFrame;
@@ -17,7 +17,7 @@ namespace quarvel {
 class ModalHost;
 struct Quarvel2Global;
 
-class TFTextureProperties : public QDialog {
+class TFTextureProperties : public FixedDialog {
   Q_OBJECT
  public:
   TFTextureProperties(Quarvel2Global& state, ModalHost& host, QWidget* parent = nullptr);

@@ -58,6 +58,7 @@ TEST_F(TexturePropertiesTest, LayoutNamesAndTabOrder) {
   EXPECT_EQ(dialog.objectName(), "FTextureProperties");
   EXPECT_EQ(dialog.windowTitle(), "Texture Properties");
   EXPECT_EQ(dialog.size(), QSize(302, 340));
+  EXPECT_TRUE(dialog.captionsFit());
   EXPECT_EQ(dialog.LTextureID->text(), "Texture ID:");
   EXPECT_EQ(dialog.BOK->text(), "OK");
   EXPECT_TRUE(dialog.BOK->isDefault());
