@@ -3,11 +3,6 @@
 // every refusal of a hostile file with its message, and copying between bitmaps.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
-
 #include <climits>
 #include <fstream>
 #include <functional>
@@ -17,6 +12,7 @@
 #include <sys/resource.h>
 
 #include "jam_test_files.h"
+#include "picture_checks.h"
 #include "platform/bitmap_file.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
@@ -27,30 +23,11 @@ namespace {
 
 using samples::BmpFile;
 using testing::Bytes;
+using testing::firstDifference;
+using testing::qtPixel;
+using testing::testPicture;
 
-// What Qt's own reader makes of the bytes; a null image when it does not read them.
-QImage qtRead(const Bytes& bytes) {
-  QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "bmp");
-  return reader.read();
-}
-
-Color qtPixel(const QImage& image, int x, int y) {
-  const QRgb c = image.pixel(x, y);
-  return static_cast<Color>(qRed(c)) | (static_cast<Color>(qGreen(c)) << 8) | (static_cast<Color>(qBlue(c)) << 16);
-}
-
-// The first pixel where the two pictures differ, or "" when they show the same colours.
-std::string firstDifference(const Bitmap& a, const std::function<Color(int, int)>& b) {
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if (a.pixel(x, y) != b(x, y))
-        return "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(a.pixel(x, y)) +
-               " vs " + std::to_string(b(x, y));
-  return "";
-}
+QImage qtRead(const Bytes& bytes) { return testing::qtRead(bytes, "bmp"); }
 
 // A palette file: size, bits per pixel, compression (0 none, 1 RLE8, 2 RLE4), palette and the
 // pixel data as stored.
@@ -73,19 +50,6 @@ std::string refusal(const Bytes& bytes, std::size_t maxPixels = kMaxBitmapPixels
     return e.what();
   }
   return "(read)";
-}
-
-// A picture with every 5-6-5 word's kind of colour: a gradient, noise and the extremes.
-Bitmap testPicture(int width, int height, PixelFormat format) {
-  Bitmap b(width, height, format);
-  std::uint32_t seed = 12345;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      seed = seed * 1103515245u + 12345u;
-      const Color c = (x + y) % 5 == 0 ? (seed >> 8) & 0xFFFFFF : static_cast<Color>(x * 7 % 256) | ((y * 3 % 256) << 8) | (((x ^ y) & 0xFF) << 16);
-      b.setPixel(x, y, y == 0 && x == 0 ? 0xFFFFFF : c);
-    }
-  return b;
 }
 
 TEST(BmpReader, ReadsEveryKindOfFileToThePictureItHolds) {

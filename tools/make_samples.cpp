@@ -2,17 +2,20 @@
 //   make-samples example OUT.jam
 //   make-samples seeds DIR        seeds of the JAM loader
 //   make-samples bmp-seeds DIR    seeds of the bitmap reader
+//   make-samples png-seeds DIR    seeds of the PNG reader
 #include <cstdio>
 #include <string>
 
 #include "platform/file_io.h"
 #include "tools/sample_bitmaps.h"
 #include "tools/sample_documents.h"
+#include "tools/sample_pngs.h"
 
 int main(int argc, char** argv) {
   using namespace quarvel;
   if (argc != 3) {
-    std::fprintf(stderr, "Usage: make-samples example OUT.jam | make-samples seeds DIR | make-samples bmp-seeds DIR\n");
+    std::fprintf(stderr, "Usage: make-samples example OUT.jam | make-samples seeds DIR | make-samples bmp-seeds DIR | "
+                 "make-samples png-seeds DIR\n");
     return 2;
   }
   const std::string what = argv[1], where = argv[2];
@@ -30,6 +33,10 @@ int main(int argc, char** argv) {
     }
     if (what == "bmp-seeds") {
       for (const auto& [name, bytes] : samples::bmpFuzzSeeds()) writeFileAtomically(where + "/" + name + ".bmp", bytes);
+      return 0;
+    }
+    if (what == "png-seeds") {
+      for (const auto& [name, bytes] : samples::pngFuzzSeeds()) writeFileAtomically(where + "/" + name + ".png", bytes);
       return 0;
     }
   } catch (const std::exception& e) {
