@@ -1,7 +1,7 @@
-// The canvas and single textures moved between a document and picture files: everything the
-// four bitmap commands do apart from their dialogs and redrawing, shared by the editor and
-// quarvel-cli. Imports hand back the new pixels without touching the document, so a command can
-// keep what they replace for undoing.
+// The canvas and single textures moved between a document and picture files (Windows bitmaps
+// and PNG images, platform/bitmap_file.h): everything the four bitmap commands do apart from
+// their dialogs and redrawing, shared by the editor and quarvel-cli. Imports hand back the new
+// pixels without touching the document, so a command can keep what they replace for undoing.
 #pragma once
 
 #include <stdexcept>
@@ -27,13 +27,14 @@ struct CanvasPatch {
   bool operator==(const CanvasPatch&) const = default;
 };
 
-// Writes the canvas to a bitmap file in the canvas's own pixel format. Throws FileError or
-// BitmapFileError.
+// Writes the canvas to a picture file: a bitmap in the canvas's own pixel format, or a PNG
+// (8-bit truecolour) when the name ends in ".png". Throws FileError or BitmapFileError.
 void exportCanvas(const THWJAM& jam, const std::string& path);
 
-// Reads a bitmap file for the whole canvas. Throws ImportRefused when the file is neither 24-bit
-// nor 5-6-5 (tested first) or its size is not 256 x CanvasHeight; FileError or BitmapFileError
-// when it cannot be read. The result keeps the file's pixel format.
+// Reads a picture file for the whole canvas. Throws ImportRefused when the file is neither 24-bit
+// (a PNG: 8-bit truecolour without alpha) nor 5-6-5 (tested first) or its size is not
+// 256 x CanvasHeight; FileError or BitmapFileError when it cannot be read. The result keeps the
+// file's pixel format.
 Bitmap loadCanvasImport(const THWJAM& jam, const std::string& path);
 
 // Makes canvas the document's canvas and returns the one it replaces.
@@ -43,10 +44,11 @@ Bitmap replaceCanvas(THWJAM& jam, Bitmap canvas);
 // rectangle reaches past the canvas the pixels are black.
 Bitmap textureBitmap(const Bitmap& canvas, const THWJAM_HEADER& texture);
 
-// Writes textureBitmap to a 24-bit bitmap file. Throws FileError or BitmapFileError.
+// Writes textureBitmap to a 24-bit bitmap file, or a PNG when the name ends in ".png". Throws
+// FileError or BitmapFileError.
 void exportTexture(const THWJAM& jam, const THWJAM_HEADER& texture, const std::string& path);
 
-// Reads a bitmap file of any pixel format for the texture's rectangle. Throws ImportRefused when
+// Reads a picture file of any pixel format (a PNG's alpha dropped) for the texture's rectangle. Throws ImportRefused when
 // its size is not the texture's; FileError or BitmapFileError when it cannot be read. The
 // result is the part of the rectangle that lies on the canvas, in the canvas's pixel format
 // (empty when none does).

@@ -10,8 +10,10 @@
 #include "platform/bitmap_file.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
+#include "platform/png_codec.h"
 #include "tools/sample_bitmaps.h"
 #include "tools/sample_documents.h"
+#include "tools/sample_pngs.h"
 
 namespace quarvel {
 namespace {
@@ -44,6 +46,22 @@ Bytes canvasFile(const std::string& kind, int height) {
   }
   f.pixelData = Bytes(static_cast<std::size_t>(256 * f.bitCount / 8 * height), 0);
   return samples::bmpBytes(f);
+}
+
+// A PNG file of the given colour type and bit depth, its samples a pattern within the depth's
+// range (a two-colour palette for colour type 3).
+Bytes pngFile(std::uint8_t colorType, std::uint8_t bitDepth, std::uint32_t width, std::uint32_t height) {
+  samples::PngFile f;
+  f.width = width;
+  f.height = height;
+  f.colorType = colorType;
+  f.bitDepth = bitDepth;
+  const int channels = colorType == 2 ? 3 : colorType == 6 ? 4 : colorType == 4 ? 2 : 1;
+  const std::uint32_t top = colorType == 3 ? 1 : (1u << bitDepth) - 1;
+  for (std::size_t i = 0; i < std::size_t{width} * height * channels; ++i)
+    f.samples.push_back(static_cast<std::uint16_t>(i * 7 % (top + 1)));
+  if (colorType == 3) f.palette = {0x102030, 0xF0E0D0};
+  return samples::pngBytes(f);
 }
 
 class BitmapExchangeTest : public ::testing::Test {
@@ -124,6 +142,75 @@ TEST_F(BitmapExchangeTest, CanvasImportTestsTheFormatBeforeTheSize) {
   // A width other than 256 is the size message too.
   const std::string narrow = write("narrow.bmp", encodeBmp(Bitmap(255, h, PixelFormat::Rgb24)));
   EXPECT_EQ(refusal([&] { loadCanvasImport(jam, narrow); }), sizeMessage);
+}
+
+TEST_F(BitmapExchangeTest, CanvasExportToPngThenImportKeepsEveryPixelWord) {
+  // A 24-bit canvas, and a 5-6-5 one holding every word there is: PNG has no 5-6-5 kind, so
+  // that one is written as the 24-bit colours of its words, which turn back into the same words.
+  Bitmap words(256, 256, PixelFormat::Rgb565);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      words.scanLine(y)[2 * x] = static_cast<std::uint8_t>(x);
+      words.scanLine(y)[2 * x + 1] = static_cast<std::uint8_t>(y);
+    }
+  for (const bool fiveSixFive : {false, true}) {
+    SCOPED_TRACE(fiveSixFive ? "5-6-5 canvas" : "24-bit canvas");
+    if (fiveSixFive) {
+      samples::makeEmpty(jam, 0, 256);
+      replaceCanvas(jam, words);
+    }
+    const Bytes before = jam.encodeFile();
+    const std::string file = dir / (fiveSixFive ? "words.PNG" : "cars.png");
+    exportCanvas(jam, file);
+    ASSERT_TRUE(hasPngSignature(testing::readBytes(file)));
+    EXPECT_EQ(loadBitmapFile(file).info.format, FilePixelFormat::Rgb24);
+
+    replaceCanvas(jam, loadCanvasImport(jam, file));
+    EXPECT_EQ(jam.Canvas->pixelFormat(), PixelFormat::Rgb24);
+    EXPECT_EQ(jam.encodeFile(), before);
+  }
+}
+
+TEST_F(BitmapExchangeTest, PngKindsForTheCanvasAndForTextures) {
+  // The canvas takes only 8-bit truecolour without alpha; the format is tested before the size.
+  const int h = jam.CanvasHeight;
+  const std::string sizeMessage =
+      "Error: The bitmap must have the same dimensions as the original image (Width: 256; Height: 128)!";
+  const struct {
+    const char* kind;
+    std::uint8_t colorType, bitDepth;
+    int height;
+    std::string message;
+  } cases[] = {
+      {"truecolour 8-bit", 2, 8, h, "(accepted)"},
+      {"truecolour 8-bit, a row too many", 2, 8, h + 1, sizeMessage},
+      {"truecolour with alpha", 6, 8, h, kFormatMessage},
+      {"truecolour 16-bit", 2, 16, h, kFormatMessage},
+      {"palette", 3, 8, h, kFormatMessage},
+      {"palette, a row too many", 3, 1, h + 1, kFormatMessage},
+      {"grey", 0, 8, h, kFormatMessage},
+      {"grey with alpha 16-bit", 4, 16, h, kFormatMessage},
+  };
+  for (const auto& c : cases) {
+    const std::string file = write("canvas.png", pngFile(c.colorType, c.bitDepth, 256, static_cast<std::uint32_t>(c.height)));
+    EXPECT_EQ(refusal([&] { loadCanvasImport(jam, file); }), c.message) << c.kind;
+  }
+
+  // A texture takes every kind, alpha dropped, converted into the canvas's format.
+  THWJAM_HEADER t;
+  t.Offset = THWJAM_HEADER::offsetOf(100, 20);
+  t.Width = 13;
+  t.Height = 6;
+  for (PixelFormat format : {PixelFormat::Rgb24, PixelFormat::Rgb565}) {
+    jam.Canvas->setPixelFormat(format);
+    for (const samples::PngVariant& v : samples::pngVariants()) {
+      SCOPED_TRACE(v.name + (format == PixelFormat::Rgb565 ? " onto 5-6-5" : " onto 24-bit"));
+      const CanvasPatch patch = loadTextureImport(jam, t, write("texture.png", v.bytes));
+      Bitmap expected = v.picture;
+      expected.setPixelFormat(format);
+      EXPECT_EQ(patch.pixels, expected);
+    }
+  }
 }
 
 TEST_F(BitmapExchangeTest, TextureExportAndImportRoundTrip) {
