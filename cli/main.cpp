@@ -1,6 +1,5 @@
 // quarvel-cli: the command-line companion of the editor, on the same document code.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -27,15 +26,19 @@ const char* const kUsage =
     "\n"
     "Commands:\n"
     "  info FILE [--json]                     for a JAM file: the texture count, the canvas\n"
-    "                                         height and every texture; for a bitmap (.bmp):\n"
-    "                                         its width, height and pixel format\n"
+    "                                         height and every texture; for a picture (.bmp or\n"
+    "                                         .png): its width, height and pixel format\n"
     "  resave IN OUT                          load IN and write it to OUT as the editor saves it\n"
-    "  export-canvas JAM BMP                  write the canvas to a bitmap file\n"
-    "  import-canvas JAM BMP OUT              replace the canvas by a 24-bit or 16-bit 5-6-5\n"
-    "                                         bitmap of its size and save the result as OUT\n"
-    "  export-texture JAM INDEX BMP           write texture INDEX (0 = first) to a 24-bit bitmap\n"
-    "  import-texture JAM INDEX BMP OUT       put a bitmap of the texture's size onto texture\n"
-    "                                         INDEX and save the result as OUT\n"
+    "  export-canvas JAM IMAGE                write the canvas to a bitmap, or to a PNG when\n"
+    "                                         IMAGE ends in .png\n"
+    "  import-canvas JAM IMAGE OUT            replace the canvas by a 24-bit or 16-bit 5-6-5\n"
+    "                                         bitmap or an 8-bit truecolour PNG without alpha,\n"
+    "                                         of its size, and save the result as OUT\n"
+    "  export-texture JAM INDEX IMAGE         write texture INDEX (0 = first) to a 24-bit\n"
+    "                                         bitmap, or to a PNG when IMAGE ends in .png\n"
+    "  import-texture JAM INDEX IMAGE OUT     put a bitmap or PNG of any kind and of the\n"
+    "                                         texture's size onto texture INDEX and save the\n"
+    "                                         result as OUT\n"
     "  fix-black JAM OUT                      replace pure-black pixels by a dark grey, print how\n"
     "                                         many, and save the result as OUT\n"
     "\n"
@@ -140,17 +143,6 @@ void printInfo(const THWJAM& jam, bool json) {
   }
 }
 
-// Bitmap files go by their extension, as in the editor's preview; anything else is taken for a
-// JAM file, whose loader says what is wrong with it.
-bool isBitmapFile(const std::string& path) {
-  const std::string name = quarvel::fileNamePart(path);
-  const auto dot = name.rfind('.');
-  if (dot == std::string::npos) return false;
-  std::string ext = name.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".bmp";
-}
-
 // Runs one step that may throw (reading or writing a bitmap, refusing an import); its message
 // goes to stderr.
 template <class Step>
@@ -193,7 +185,9 @@ int info(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
   if (args.operands.size() > 1) return badArguments("too many arguments");
   const std::string& file = args.operands[0];
   const bool json = args.has("--json");
-  if (isBitmapFile(file)) {
+  // Pictures go by their extension (.bmp, .png), as in the editor's preview; anything else is
+  // taken for a JAM file, whose loader says what is wrong with it.
+  if (quarvel::isBitmapFileName(file)) {
     quarvel::BitmapFileInfo bitmap;
     if (!attempt([&] { bitmap = quarvel::loadBitmapFile(file).info; })) return kFailed;
     printInfo(bitmap, json);
@@ -215,7 +209,7 @@ int resave(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
 
 int exportCanvas(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
   const Operands& in = args.operands;
-  if (in.size() != 2) return badArguments("export-canvas needs JAM and BMP");
+  if (in.size() != 2) return badArguments("export-canvas needs JAM and IMAGE");
   THWJAM jam(reporter);
   if (!load(jam, in[0])) return kFailed;
   return attempt([&] { quarvel::exportCanvas(jam, in[1]); }) ? kOk : kFailed;
@@ -223,7 +217,7 @@ int exportCanvas(const CommandArguments& args, quarvel::ErrorReporter& reporter)
 
 int importCanvas(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
   const Operands& in = args.operands;
-  if (in.size() != 3) return badArguments("import-canvas needs JAM, BMP and OUT");
+  if (in.size() != 3) return badArguments("import-canvas needs JAM, IMAGE and OUT");
   THWJAM jam(reporter);
   if (!load(jam, in[0])) return kFailed;
   if (!attempt([&] { quarvel::replaceCanvas(jam, quarvel::loadCanvasImport(jam, in[1])); })) return kFailed;
@@ -232,7 +226,7 @@ int importCanvas(const CommandArguments& args, quarvel::ErrorReporter& reporter)
 
 int exportTexture(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
   const Operands& in = args.operands;
-  if (in.size() != 3) return badArguments("export-texture needs JAM, INDEX and BMP");
+  if (in.size() != 3) return badArguments("export-texture needs JAM, INDEX and IMAGE");
   THWJAM jam(reporter);
   if (!load(jam, in[0])) return kFailed;
   const quarvel::THWJAM_HEADER* t = texture(jam, in[1]);
@@ -242,7 +236,7 @@ int exportTexture(const CommandArguments& args, quarvel::ErrorReporter& reporter
 
 int importTexture(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
   const Operands& in = args.operands;
-  if (in.size() != 4) return badArguments("import-texture needs JAM, INDEX, BMP and OUT");
+  if (in.size() != 4) return badArguments("import-texture needs JAM, INDEX, IMAGE and OUT");
   THWJAM jam(reporter);
   if (!load(jam, in[0])) return kFailed;
   const quarvel::THWJAM_HEADER* t = texture(jam, in[1]);

@@ -29,12 +29,13 @@ bool previewJam(THWJAMOpenPreviewDialogEx& sender, ErrorReporter& reporter) {
   return true;
 }
 
-bool previewBitmap(THWJAMOpenPreviewDialogEx& sender) {
-  // A file that is no readable bitmap simply gets no preview.
+// A bitmap or PNG file, captioned after its name's kind.
+bool previewBitmap(THWJAMOpenPreviewDialogEx& sender, const QString& caption) {
+  // A file that is no readable picture simply gets no preview.
   try {
     const LoadedBitmap loaded = loadBitmapFile(QFile::encodeName(sender.FileName).toStdString());
     sender.setPreviewPicture(toQImage(loaded.bitmap));
-    sender.InfoPanel->setText(QStringLiteral("Bitmap file"));
+    sender.InfoPanel->setText(caption);
     sender.InfoMemo->clear();
     sender.InfoMemo->appendPlainText(QStringLiteral("Width  : ") + QString::number(loaded.info.width));
     sender.InfoMemo->appendPlainText(QStringLiteral("Height : ") + QString::number(loaded.info.height));
@@ -54,7 +55,9 @@ void previewFile(THWJAMOpenPreviewDialogEx& sender, const QString& ext, bool dis
   if (ext == QLatin1String(".jam"))
     made = previewJam(sender, reporter);
   else if (ext == QLatin1String(".bmp"))
-    made = previewBitmap(sender);
+    made = previewBitmap(sender, QStringLiteral("Bitmap file"));
+  else if (ext == QLatin1String(".png"))
+    made = previewBitmap(sender, QStringLiteral("PNG image"));
 
   if (!made) {
     sender.InfoPanel->setText(QStringLiteral("Number of textures : "));

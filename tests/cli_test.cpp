@@ -14,8 +14,10 @@
 #include "jam_test_files.h"
 #include "platform/bitmap_file.h"
 #include "platform/bmp_codec.h"
+#include "platform/png_codec.h"
 #include "tools/sample_bitmaps.h"
 #include "tools/sample_documents.h"
+#include "tools/sample_pngs.h"
 
 namespace quarvel {
 namespace {
@@ -197,28 +199,36 @@ TEST_F(CliTest, BadArgumentsExitWithTwo) {
 TEST_F(CliTest, BitmapCommandsRoundTripTheCanvasAndTextures) {
   const std::string jam = save("example.jam", samples::makeExample);
   const Bytes original = testing::readBytes(jam);
-  const std::string canvas = dir / "cars.bmp", texture = dir / "5_32x16.bmp";
-  const struct {
-    std::vector<std::string> args;
-    std::string out;
-  } steps[] = {
-      {{"export-canvas", jam, canvas}, ""},
-      {{"info", canvas}, "Width: 256\nHeight: 128\nPixel format: 24-bit\n"},
-      {{"import-canvas", jam, canvas, dir / "canvas.jam"}, ""},
-      {{"export-texture", jam, "4", texture}, ""},
-      {{"info", "--json", texture},
-       "{\"width\":32,\"height\":16,\"pixelFormat\":\"24-bit\",\"bitsPerPixel\":24,\"encoding\":\"24-bit\"}\n"},
-      {{"import-texture", jam, "4", texture, dir / "texture.jam"}, ""},
-  };
-  for (const auto& step : steps) {
-    SCOPED_TRACE(step.args[0]);
-    const CliRun run = cli(step.args);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, step.out);
-    EXPECT_EQ(run.err, "");
+  for (const std::string ext : {".bmp", ".PNG"}) {
+    SCOPED_TRACE(ext);
+    const std::string canvas = dir / ("cars" + ext), texture = dir / ("5_32x16" + ext);
+    const bool png = ext == ".PNG";
+    const std::string encoding = png ? "PNG truecolour, 8 bits per channel" : "24-bit";
+    const struct {
+      std::vector<std::string> args;
+      std::string out;
+    } steps[] = {
+        {{"export-canvas", jam, canvas}, ""},
+        {{"info", canvas},
+         "Width: 256\nHeight: 128\nPixel format: 24-bit" + (png ? " (" + encoding + ")" : "") + "\n"},
+        {{"import-canvas", jam, canvas, dir / "canvas.jam"}, ""},
+        {{"export-texture", jam, "4", texture}, ""},
+        {{"info", "--json", texture},
+         "{\"width\":32,\"height\":16,\"pixelFormat\":\"24-bit\",\"bitsPerPixel\":24,\"encoding\":\"" + encoding +
+             "\"}\n"},
+        {{"import-texture", jam, "4", texture, dir / "texture.jam"}, ""},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.args[0]);
+      const CliRun run = cli(step.args);
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(run.out, step.out);
+      EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(hasPngSignature(testing::readBytes(canvas)), png);
+    EXPECT_EQ(testing::readBytes(dir / "canvas.jam"), original);
+    EXPECT_EQ(testing::readBytes(dir / "texture.jam"), original);
   }
-  EXPECT_EQ(testing::readBytes(dir / "canvas.jam"), original);
-  EXPECT_EQ(testing::readBytes(dir / "texture.jam"), original);
 }
 
 TEST_F(CliTest, InfoTellsABitmapsPixelFormat) {
@@ -232,6 +242,10 @@ TEST_F(CliTest, InfoTellsABitmapsPixelFormat) {
        "{\"width\":256,\"height\":768,\"pixelFormat\":\"16-bit 5-6-5\",\"bitsPerPixel\":16,\"encoding\":\"16-bit 5-6-5\"}\n"},
       {"rle.bmp", samples::bmpVariants()[6].bytes, "Width: 13\nHeight: 6\nPixel format: other (8-bit palette, RLE8)\n",
        "{\"width\":13,\"height\":6,\"pixelFormat\":\"other\",\"bitsPerPixel\":8,\"encoding\":\"8-bit palette, RLE8\"}\n"},
+      {"alpha.png", samples::pngVariant("truecolour with alpha 8-bit").bytes,
+       "Width: 13\nHeight: 6\nPixel format: other (PNG truecolour with alpha, 8 bits per channel)\n",
+       "{\"width\":13,\"height\":6,\"pixelFormat\":\"other\",\"bitsPerPixel\":32,"
+       "\"encoding\":\"PNG truecolour with alpha, 8 bits per channel\"}\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,6 +265,9 @@ TEST_F(CliTest, RefusedOrUnreadableFilesWriteNothing) {
   const std::string palette = write("palette.bmp", samples::bmpVariants()[2].bytes);
   const std::string canvas = write("canvas.bmp", encodeBmp(Bitmap(256, 5, PixelFormat::Rgb24)));
   const std::string broken = write("broken.bmp", Bytes{'B', 'M', 0, 0});
+  const Bytes greyBytes = samples::pngVariant("grey 8-bit").bytes;  // 13 x 6
+  const std::string grey = write("grey.png", greyBytes);
+  const std::string cutPng = write("cut.png", Bytes(greyBytes.begin(), greyBytes.begin() + 40));
   const std::string out = dir / "out.jam";
   const std::string folder = dir / "folder", fifo = dir / "fifo";
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
@@ -275,6 +292,11 @@ TEST_F(CliTest, RefusedOrUnreadableFilesWriteNothing) {
       {{"resave", fifo, out}, "Error: \"" + fifo + "\" is not a regular file.\n"},
       {{"resave", jam, fifo}, "Cannot create file \"" + fifo + "\". It is not a regular file.\n"},
       {{"resave", jam, folder}, "Cannot create file \"" + folder + "\". It is not a regular file.\n"},
+      {{"import-canvas", jam, grey, out}, "Error: Hardware-Graphics must be in 16- or 24-Bit-Format\n"},
+      {{"import-texture", jam, "0", grey, out},
+       "Error: The bitmap must have the same dimensions as the original image (Width: 32; Height: 16)!\n"},
+      {{"info", cutPng}, "Cannot read PNG image \"" + cutPng + "\". The file ends early.\n"},
+      {{"export-texture", jam, "0", dir / "no-such-folder/x.png"}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -387,8 +409,8 @@ TEST_F(CliTest, HelpAndVersion) {
   const CliRun help = cli({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.out.rfind("Usage: quarvel-cli COMMAND", 0), 0u) << help.out;
-  for (const char* command : {"resave IN OUT", "export-canvas JAM BMP", "import-canvas JAM BMP OUT",
-                              "export-texture JAM INDEX BMP", "import-texture JAM INDEX BMP OUT", "fix-black JAM OUT"})
+  for (const char* command : {"resave IN OUT", "export-canvas JAM IMAGE", "import-canvas JAM IMAGE OUT",
+                              "export-texture JAM INDEX IMAGE", "import-texture JAM INDEX IMAGE OUT", "fix-black JAM OUT"})
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
 
   const CliRun version = cli({"--version"});

@@ -31,6 +31,7 @@
 #include "support/scripted_host.h"
 #include "support/wait.h"
 #include "tools/sample_bitmaps.h"
+#include "tools/sample_pngs.h"
 #include "tools/sample_documents.h"
 
 namespace quarvel {
@@ -253,6 +254,19 @@ TEST_F(PreviewPane, ShowsWhatEachKindOfFileHolds) {
          writeBitmapBytes(p, bytes);
        },
        false, "Number of textures : ", {}, none, {}},
+      {"PNG, upper-case name", "sky.PNG",
+       [](const QString& p) { writeBitmapBytes(p, samples::pngVariant("palette 4-bit interlaced").bytes); }, false,
+       "PNG image", {"Width  : 13", "Height : 6"}, {13, 6}, {}},
+      {"damaged PNG", "cut.png",
+       [](const QString& p) {
+         auto bytes = samples::pngVariant("truecolour 8-bit").bytes;
+         bytes.resize(bytes.size() - 20);
+         writeBitmapBytes(p, bytes);
+       },
+       false, "Number of textures : ", {}, none, {}},
+      // The file's content decides how it is read; its name, how it is called.
+      {"PNG named .bmp", "photo.bmp", [](const QString& p) { writeBitmapBytes(p, samples::pngVariant("grey 2-bit").bytes); },
+       false, "Bitmap file", {"Width  : 13", "Height : 6"}, {13, 6}, {}},
       {"bitmap named .jam", "picture.jam", [](const QString& p) { writeBitmap(p, 64, 32); }, false,
        "Number of textures : ", {}, none, {"Error: This is not a hardware JAM."}},
       {"JAM named .bmp", "sheet.bmp", [](const QString& p) { writeJam(p, 16, {1}); }, false,
@@ -267,6 +281,9 @@ TEST_F(PreviewPane, ShowsWhatEachKindOfFileHolds) {
        "before", {"earlier line"}, none, {}},
       {"preview disabled, bitmap", "off.bmp", [](const QString& p) { writeBitmap(p, 8, 8); }, true,
        "before", {"earlier line"}, none, {}},
+      {"preview disabled, PNG", "off.png",
+       [](const QString& p) { writeBitmapBytes(p, samples::pngVariant("grey 2-bit").bytes); }, true, "before",
+       {"earlier line"}, none, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -297,6 +314,12 @@ TEST_F(PreviewPane, BitmapPictureHoldsTheFilesColours) {
   writeBitmapBytes(file, v.bytes);
   select(file);
   EXPECT_EQ(dialog.previewPicture().convertToFormat(QImage::Format_RGB32), toQImage(v.picture));
+
+  // A PNG's picture without its alpha.
+  const samples::PngVariant& png = samples::pngVariant("truecolour with alpha 8-bit");
+  writeBitmapBytes(path("alpha.png"), png.bytes);
+  select(path("alpha.png"));
+  EXPECT_EQ(dialog.previewPicture().convertToFormat(QImage::Format_RGB32), toQImage(png.picture));
 }
 
 TEST_F(PreviewPane, JamPictureIsACopyOfTheCanvas) {

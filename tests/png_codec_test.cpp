@@ -37,13 +37,6 @@ std::string refusal(const Bytes& bytes, std::size_t maxPixels = kMaxBitmapPixels
   return "(read)";
 }
 
-const samples::PngVariant& variant(const std::string& name) {
-  static const std::vector<samples::PngVariant> variants = samples::pngVariants();
-  for (const auto& v : variants)
-    if (v.name == name) return v;
-  throw std::logic_error("no PNG variant " + name);
-}
-
 // A 4 x 2 truecolour picture of the given header fields, its samples all 0x40.
 PngFile smallFile() {
   PngFile f;
@@ -110,7 +103,7 @@ TEST(PngReader, TellsTheEncodingForPeople) {
       {"palette 4-bit interlaced", 4, "PNG palette, 4 bits per pixel, interlaced"},
   };
   for (const auto& c : cases) {
-    const BitmapFileInfo info = decodePng(variant(c.variant).bytes).info;
+    const BitmapFileInfo info = decodePng(samples::pngVariant(c.variant).bytes).info;
     EXPECT_EQ(info.bitsPerPixel, c.bits) << c.variant;
     EXPECT_EQ(info.encoding, c.encoding) << c.variant;
   }
@@ -292,7 +285,8 @@ TEST_F(PictureFileTest, SavesByNameAndReadsByContent) {
 
 TEST_F(PictureFileTest, MessagesNameTheFileAndItsKind) {
   const std::string text = write("notes.png", Bytes(40, 'x')), other = write("notes.bmp", Bytes(40, 'x'));
-  const std::string cut = write("cut.bmp", Bytes(variant("grey 8-bit").bytes.begin(), variant("grey 8-bit").bytes.end() - 30));
+  const Bytes grey = samples::pngVariant("grey 8-bit").bytes;
+  const std::string cut = write("cut.bmp", Bytes(grey.begin(), grey.end() - 30));
   const struct {
     std::string path;
     std::string message;

@@ -195,6 +195,13 @@ std::vector<PngVariant> pngVariants() {
   return v;
 }
 
+const PngVariant& pngVariant(const std::string& name) {
+  static const std::vector<PngVariant> variants = pngVariants();
+  for (const PngVariant& v : variants)
+    if (v.name == name) return v;
+  throw std::logic_error("no PNG variant " + name);
+}
+
 std::vector<std::pair<std::string, Bytes>> pngFuzzSeeds() {
   std::vector<std::pair<std::string, Bytes>> seeds;
   for (const PngVariant& v : pngVariants()) {
@@ -202,12 +209,12 @@ std::vector<std::pair<std::string, Bytes>> pngFuzzSeeds() {
     std::replace(name.begin(), name.end(), ' ', '-');
     seeds.emplace_back(name, v.bytes);
   }
-  Bitmap picture = pngVariants()[0].picture;
+  Bitmap picture = pngVariant("truecolour 8-bit").picture;
   seeds.emplace_back("written-24-bit", encodePng(picture));
   picture.setPixelFormat(PixelFormat::Rgb565);
   seeds.emplace_back("written-5-6-5", encodePng(picture));
 
-  const Bytes whole = pngVariants()[3].bytes;
+  const Bytes whole = pngVariant("truecolour with alpha 8-bit").bytes;
   seeds.emplace_back("truncated", Bytes(whole.begin(), whole.end() - 20));
   PngFile text;
   text.width = 2;

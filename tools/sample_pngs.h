@@ -46,6 +46,8 @@ struct PngVariant {
 
 // One file for every colour type and bit depth, some interlaced, one palette with transparency.
 std::vector<PngVariant> pngVariants();
+// The variant of that name (throws std::logic_error when there is none).
+const PngVariant& pngVariant(const std::string& name);
 
 // Named byte streams for the PNG reader's fuzzing seeds: every variant, our writer's output and
 // damaged files.
