@@ -4,7 +4,7 @@
 #   scripts/dev.sh run [FILE]   install what is missing, build, start the editor on FILE
 #                               (default: the bundled example)
 #   scripts/dev.sh test         install what is missing, build, run every test and a
-#                               45-second fuzzing run of each fuzz target
+#                               40-second fuzzing run of each fuzz target
 #   scripts/dev.sh setup        only install what is missing
 #   scripts/dev.sh build        setup and build
 #   scripts/dev.sh package      setup, build, and make the Debian package in the build folder
@@ -13,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${QUARVEL_BUILD_DIR:-$root/build}
 fuzz_dir=${QUARVEL_FUZZ_BUILD_DIR:-$root/build-fuzz}
-fuzz_seconds=${QUARVEL_FUZZ_SECONDS:-45}  # per target
+fuzz_seconds=${QUARVEL_FUZZ_SECONDS:-40}  # per target
 jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(
@@ -70,6 +70,7 @@ run_tests() {
   local targets=(
     "fuzz_load fuzz/corpus"
     "fuzz_bmp fuzz/corpus-bmp"
+    "fuzz_png fuzz/corpus-png"
   )
   local entry
   for entry in "${targets[@]}"; do
