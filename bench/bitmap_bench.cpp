@@ -1,5 +1,6 @@
-// Reading and writing a 256 x 768 bitmap file (the largest canvas) at 24 and at 16 bits (5-6-5):
-// our codec beside QImage loading and saving the very same file, in the same run.
+// Reading and writing a 256 x 768 bitmap file (the largest canvas) at 24 and at 16 bits (5-6-5),
+// and the same picture as a PNG: our codecs beside QImage loading and saving the very same file,
+// in the same run.
 //
 // Writes are compared two ways, since the flush to the disk dominates and varies with the
 // disk's load: our export (a temporary file flushed to the disk, then renamed) beside Qt saving
@@ -18,6 +19,7 @@
 #include "platform/bitmap_file.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
+#include "platform/png_codec.h"
 #include "tools/sample_documents.h"
 
 namespace {
@@ -40,6 +42,7 @@ struct Files {
     folder = tmpl;
     saveBitmapFile(path(24), canvas24);
     saveBitmapFile(path(16), canvas565);
+    saveBitmapFile(pngPath(), canvas24);
   }
   ~Files() {
     std::error_code ec;
@@ -48,6 +51,7 @@ struct Files {
 
   const Bitmap& bitmap(std::int64_t bits) const { return bits == 24 ? canvas24 : canvas565; }
   std::string path(std::int64_t bits) const { return folder + "/canvas" + std::to_string(bits) + ".bmp"; }
+  std::string pngPath() const { return folder + "/canvas.png"; }
 };
 
 Files& files() {
@@ -127,6 +131,84 @@ void BM_QImageWritePlain(benchmark::State& state) {
   finish(state);
 }
 BENCHMARK(BM_QImageWritePlain)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// PNG: the canvas written by us at our level; both read that file. Rates count the picture's
+// 24-bit pixel bytes, the same for every level.
+void pngFinish(benchmark::State& state) {
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(files().canvas24.bytesPerLine()) *
+                          files().canvas24.height());
+}
+
+void BM_OurPngRead(benchmark::State& state) {
+  const std::string path = files().pngPath();
+  for (auto _ : state) benchmark::DoNotOptimize(loadBitmapFile(path));
+  if (loadBitmapFile(path).bitmap != files().canvas24) state.SkipWithError("read other pixels");
+  pngFinish(state);
+}
+BENCHMARK(BM_OurPngRead)->Unit(benchmark::kMicrosecond);
+
+void BM_QImagePngRead(benchmark::State& state) {
+  const QString path = QString::fromStdString(files().pngPath());
+  for (auto _ : state) {
+    QImage image;
+    if (!image.load(path, "PNG")) state.SkipWithError("Qt did not read the file");
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  pngFinish(state);
+}
+BENCHMARK(BM_QImagePngRead)->Unit(benchmark::kMicrosecond);
+
+// Our encoding plus a plain write at zlib levels 1 to 9 (argument), with the file's size.
+void BM_OurPngWritePlain(benchmark::State& state) {
+  const std::string target = files().folder + "/ours-plain.png";
+  std::size_t size = 0;
+  for (auto _ : state) {
+    const std::vector<std::uint8_t> bytes = encodePng(files().canvas24, static_cast<int>(state.range(0)));
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) state.SkipWithError("write failed");
+    size = bytes.size();
+  }
+  state.counters["file_bytes"] = static_cast<double>(size);
+  pngFinish(state);
+}
+BENCHMARK(BM_OurPngWritePlain)->DenseRange(1, 9, 1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_OurPngWriteSafe(benchmark::State& state) {
+  const std::string target = files().folder + "/ours.png";
+  for (auto _ : state) saveBitmapFile(target, files().canvas24);
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(target));
+  pngFinish(state);
+}
+BENCHMARK(BM_OurPngWriteSafe)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+QImage qtPngLoaded(benchmark::State& state) {
+  QImage image;
+  if (!image.load(QString::fromStdString(files().pngPath()), "PNG")) state.SkipWithError("Qt did not read");
+  return image;
+}
+
+void BM_QImagePngWritePlain(benchmark::State& state) {
+  const QImage image = qtPngLoaded(state);
+  const QString target = QString::fromStdString(files().folder + "/qt.png");
+  for (auto _ : state)
+    if (!image.save(target, "PNG")) state.SkipWithError("Qt did not write");
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(target.toStdString()));
+  pngFinish(state);
+}
+BENCHMARK(BM_QImagePngWritePlain)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_QImagePngWriteSafe(benchmark::State& state) {
+  const QImage image = qtPngLoaded(state);
+  const QString target = QString::fromStdString(files().folder + "/qt-safe.png");
+  for (auto _ : state) {
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+      state.SkipWithError("Qt did not write");
+  }
+  pngFinish(state);
+}
+BENCHMARK(BM_QImagePngWriteSafe)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
