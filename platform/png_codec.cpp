@@ -46,8 +46,9 @@ std::string message(int error) {
     case SPNG_ECHUNK_CRC: return "The checksum (CRC) of a chunk is wrong: the file is damaged.";
     case SPNG_ECHUNK_STDLEN: return "A chunk claims a length beyond the largest a PNG chunk may have.";
     case SPNG_ECHUNK_LIMITS:
-      return "The file's extra chunks hold more than is read (" + std::to_string(kPngChunkLimit) +
-             " bytes in one chunk, " + std::to_string(kPngChunkCacheLimit) + " in all).";
+      return "The file's extra chunks are more than is read (at most " + std::to_string(kPngChunkCountLimit) +
+             " chunks, " + std::to_string(kPngChunkLimit) + " bytes in one, " + std::to_string(kPngChunkCacheLimit) +
+             " in all).";
     case SPNG_EIDAT_TOO_SHORT: return "The picture data ends before the picture is complete.";
     case SPNG_EZLIB:
     case SPNG_EIDAT_STREAM: return "The compressed picture data is damaged.";

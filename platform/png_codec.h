@@ -28,9 +28,11 @@ class InputFile;
 constexpr int kPngCompressionLevel = 3;
 
 // The most bytes one ancillary chunk may hold, and all of them together, when they are kept
-// (texts, colour profiles, EXIF). Far above what real files carry.
+// (texts, colour profiles, EXIF), and how many of them are kept (libspng's own limit, which its
+// version 0.7 cannot change). Far above what real files carry.
 constexpr std::size_t kPngChunkLimit = std::size_t{16} << 20;
 constexpr std::size_t kPngChunkCacheLimit = std::size_t{32} << 20;
+constexpr int kPngChunkCountLimit = 1000;
 
 // True when the bytes begin with the PNG signature.
 bool hasPngSignature(std::span<const std::uint8_t> head);

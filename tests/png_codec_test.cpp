@@ -132,6 +132,10 @@ TEST(PngReader, RefusesHostileFilesWithAMessage) {
   const Bytes text = zlibOf(Bytes(17 << 20, 'x'));
   bomb.insert(bomb.end(), text.begin(), text.end());
 
+  std::vector<Bytes> texts(1001, samples::pngChunk("tEXt", {'A', 0, 'b'}));
+  texts.insert(texts.end(), {idat, iend});
+  const std::string limits =
+      "The file's extra chunks are more than is read (at most 1000 chunks, 16777216 bytes in one, 33554432 in all).";
   const std::string crc = "The checksum (CRC) of a chunk is wrong: the file is damaged.";
   const std::string ends = "The file ends early.";
   const struct {
@@ -162,8 +166,8 @@ TEST(PngReader, RefusesHostileFilesWithAMessage) {
        "A chunk claims a length beyond the largest a PNG chunk may have."},
       {"chunk longer than the file", withBytes(good, 33, 0x7FFFFFFFu), ends},
       {"compressed text larger than the chunk limit",
-       assemble(4, 2, 8, 2, {samples::pngChunk("zTXt", bomb), idat, iend}),
-       "The file's extra chunks hold more than is read (16777216 bytes in one chunk, 33554432 in all)."},
+       assemble(4, 2, 8, 2, {samples::pngChunk("zTXt", bomb), idat, iend}), limits},
+      {"more text chunks than are kept", assemble(4, 2, 8, 2, texts), limits},
       {"image data damaged", assemble(4, 2, 8, 2, {samples::pngChunk("IDAT", Bytes(20, 0xFF)), iend}),
        "The compressed picture data is damaged."},
       {"image data one row short", assemble(4, 2, 8, 2, {samples::pngChunk("IDAT", zlibOf(Bytes(13, 0))), iend}),
