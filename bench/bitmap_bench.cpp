@@ -104,30 +104,35 @@ void BM_OurWriteSafe(benchmark::State& state) {
 }
 BENCHMARK(BM_OurWriteSafe)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Qt writes no 16-bit bitmaps: the 5-6-5 file, loaded, is saved as Qt saves it (24 bits).
-QImage qtLoaded(benchmark::State& state) {
+// Qt loading a file, and saving what it loaded through QSaveFile (safe) or plainly.
+QImage qtLoaded(benchmark::State& state, const std::string& path, const char* format) {
   QImage image;
-  if (!image.load(QString::fromStdString(files().path(state.range(0))), "BMP")) state.SkipWithError("Qt did not read");
+  if (!image.load(QString::fromStdString(path), format)) state.SkipWithError("Qt did not read");
   return image;
 }
 
-void BM_QImageWriteSafe(benchmark::State& state) {
-  const QImage image = qtLoaded(state);
-  const QString target = QString::fromStdString(files().folder + "/qt-safe.bmp");
+void qtWrite(benchmark::State& state, const QImage& image, const std::string& target, const char* format, bool safe) {
+  const QString name = QString::fromStdString(target);
   for (auto _ : state) {
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP") || !file.commit())
+    if (!safe) {
+      if (!image.save(name, format)) state.SkipWithError("Qt did not write");
+      continue;
+    }
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format) || !file.commit())
       state.SkipWithError("Qt did not write");
   }
+}
+
+// Qt writes no 16-bit bitmaps: the 5-6-5 file, loaded, is saved as Qt saves it (24 bits).
+void BM_QImageWriteSafe(benchmark::State& state) {
+  qtWrite(state, qtLoaded(state, files().path(state.range(0)), "BMP"), files().folder + "/qt-safe.bmp", "BMP", true);
   finish(state);
 }
 BENCHMARK(BM_QImageWriteSafe)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_QImageWritePlain(benchmark::State& state) {
-  const QImage image = qtLoaded(state);
-  const QString target = QString::fromStdString(files().folder + "/qt.bmp");
-  for (auto _ : state)
-    if (!image.save(target, "BMP")) state.SkipWithError("Qt did not write");
+  qtWrite(state, qtLoaded(state, files().path(state.range(0)), "BMP"), files().folder + "/qt.bmp", "BMP", false);
   finish(state);
 }
 BENCHMARK(BM_QImageWritePlain)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -182,30 +187,16 @@ void BM_OurPngWriteSafe(benchmark::State& state) {
 }
 BENCHMARK(BM_OurPngWriteSafe)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-QImage qtPngLoaded(benchmark::State& state) {
-  QImage image;
-  if (!image.load(QString::fromStdString(files().pngPath()), "PNG")) state.SkipWithError("Qt did not read");
-  return image;
-}
-
 void BM_QImagePngWritePlain(benchmark::State& state) {
-  const QImage image = qtPngLoaded(state);
-  const QString target = QString::fromStdString(files().folder + "/qt.png");
-  for (auto _ : state)
-    if (!image.save(target, "PNG")) state.SkipWithError("Qt did not write");
-  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(target.toStdString()));
+  const std::string target = files().folder + "/qt.png";
+  qtWrite(state, qtLoaded(state, files().pngPath(), "PNG"), target, "PNG", false);
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(target));
   pngFinish(state);
 }
 BENCHMARK(BM_QImagePngWritePlain)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_QImagePngWriteSafe(benchmark::State& state) {
-  const QImage image = qtPngLoaded(state);
-  const QString target = QString::fromStdString(files().folder + "/qt-safe.png");
-  for (auto _ : state) {
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-      state.SkipWithError("Qt did not write");
-  }
+  qtWrite(state, qtLoaded(state, files().pngPath(), "PNG"), files().folder + "/qt-safe.png", "PNG", true);
   pngFinish(state);
 }
 BENCHMARK(BM_QImagePngWriteSafe)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -4,12 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include "jam_test_files.h"
 #include "picture_checks.h"
@@ -254,14 +251,7 @@ TEST(BmpReader, AllocatesNothingAFileMerelyClaims) {
   f.height = 8192;
   f.pixelData = Bytes(6, 0);
   const Bytes bytes = samples::bmpBytes(f);
-  EXPECT_TRUE(testing::runInChild([&] {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages;
-    const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (64 << 20);
-    const rlimit limit{room, room};
-    return ::setrlimit(RLIMIT_AS, &limit) == 0 && refusal(bytes) == "The file ends inside the pixel data.";
-  }));
+  EXPECT_TRUE(testing::runWithLittleMemory([&] { return refusal(bytes) == "The file ends inside the pixel data."; }));
 }
 
 TEST(BmpWriter, WritesWhatCommonToolsWriteAndBothReadersReadIt) {

@@ -8,10 +8,15 @@
 #include <QImageReader>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "jam_test_files.h"
 #include "platform/bitmap.h"
 
 namespace quarvel::testing {
@@ -52,6 +57,20 @@ inline Bitmap testPicture(int width, int height, PixelFormat format) {
       b.setPixel(x, y, y == 0 && x == 0 ? 0xFFFFFF : c);
     }
   return b;
+}
+
+// Runs body in a forked child whose address space may grow by only 64 MiB beyond what it uses
+// at the start, and tells whether it returned true: a reader that allocates what a file merely
+// claims fails there.
+inline bool runWithLittleMemory(const std::function<bool()>& body) {
+  return runInChild([&] {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (64 << 20);
+    const rlimit limit{room, room};
+    return ::setrlimit(RLIMIT_AS, &limit) == 0 && body();
+  });
 }
 
 }  // namespace quarvel::testing

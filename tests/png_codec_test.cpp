@@ -6,11 +6,8 @@
 #include <zlib.h>
 
 #include <climits>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include "jam_test_files.h"
 #include "picture_checks.h"
@@ -201,15 +198,8 @@ TEST(PngReader, AllocatesNothingAFileMerelyClaims) {
   PngFile f = smallFile();
   f.headerWidth = f.headerHeight = 8192;
   const Bytes bytes = samples::pngBytes(f);
-  EXPECT_TRUE(testing::runInChild([&] {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages;
-    const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (64 << 20);
-    const rlimit limit{room, room};
-    return ::setrlimit(RLIMIT_AS, &limit) == 0 &&
-           refusal(bytes) == "The file is too short for a picture of 8192 x 8192 pixels.";
-  }));
+  EXPECT_TRUE(testing::runWithLittleMemory(
+      [&] { return refusal(bytes) == "The file is too short for a picture of 8192 x 8192 pixels."; }));
 }
 
 TEST(PngWriter, WritesEightBitTruecolourThatBothReadersRead) {

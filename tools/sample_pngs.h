@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/bitmap_file.h"
+#include "tools/sample_bitmaps.h"
 
 namespace quarvel::samples {
 
@@ -36,13 +37,8 @@ std::vector<std::uint8_t> pngBytes(const PngFile& file);
 std::vector<std::uint8_t> pngChunk(const std::string& type, const std::vector<std::uint8_t>& data);
 
 // A named PNG file, the pixel format class the reader must report for it, and the picture it
-// holds (24-bit, alpha dropped).
-struct PngVariant {
-  std::string name;
-  std::vector<std::uint8_t> bytes;
-  FilePixelFormat format;
-  Bitmap picture;
-};
+// holds (24-bit, alpha dropped): the fields of a bitmap variant.
+using PngVariant = BmpVariant;
 
 // One file for every colour type and bit depth, some interlaced, one palette with transparency.
 std::vector<PngVariant> pngVariants();
