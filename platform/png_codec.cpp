@@ -161,12 +161,31 @@ LoadedBitmap decode(Source& source, std::uint64_t fileSize, std::size_t maxPixel
   // libspng writes red, green, blue: the bytes of a 24-bit bitmap with red and blue swapped.
   Bitmap& bitmap = out.bitmap;
   bitmap = Bitmap(out.info.width, out.info.height, PixelFormat::Rgb24);
-  const std::size_t size = static_cast<std::size_t>(pixels) * 3;
-  check(spng_decode_image(ctx, bitmap.scanLine(0), size, SPNG_FMT_RGB8, 0), source);
+  const std::size_t rowBytes = bitmap.bytesPerLine();
+  auto swapRedAndBlue = [rowBytes](const std::uint8_t* from, std::uint8_t* to) {
+    for (std::size_t i = 0; i < rowBytes; i += 3) {
+      const std::uint8_t red = from[i];
+      to[i + 1] = from[i + 1];
+      to[i] = from[i + 2];
+      to[i + 2] = red;
+    }
+  };
+  if (ihdr.interlace_method) {
+    // The passes fill every row bit by bit: the whole picture first, then the swap.
+    check(spng_decode_image(ctx, bitmap.scanLine(0), rowBytes * ihdr.height, SPNG_FMT_RGB8, 0), source);
+    for (int y = 0; y < bitmap.height(); ++y) swapRedAndBlue(bitmap.scanLine(y), bitmap.scanLine(y));
+  } else {
+    // Row by row through a buffer that stays in the cache, swapped on the way.
+    check(spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGB8, SPNG_DECODE_PROGRESSIVE), source);
+    std::vector<std::uint8_t> row(rowBytes);
+    for (int y = 0; y < bitmap.height(); ++y) {
+      const int error = spng_decode_row(ctx, row.data(), row.size());
+      if (error != SPNG_EOI || y != bitmap.height() - 1) check(error, source);
+      swapRedAndBlue(row.data(), bitmap.scanLine(y));
+    }
+  }
   // The rest of the file up to its end chunk, so the last chunks' checksums are tested too.
   check(spng_decode_chunks(ctx), source);
-  std::uint8_t* p = bitmap.scanLine(0);
-  for (std::size_t i = 0; i < size; i += 3) std::swap(p[i], p[i + 2]);
   return out;
 }
 
