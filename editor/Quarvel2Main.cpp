@@ -26,9 +26,11 @@
 #include "dialogs/Quarvel2Options.h"
 #include "dialogs/preview_content.h"
 #include "editor/application.h"
+#include "editor/bitmap_commands.h"
 #include "editor/canvas_view.h"
 #include "editor/document_history.h"
 #include "editor/error_handler.h"
+#include "editor/file_name_text.h"
 #include "editor/icons.h"
 #include "editor/modal_host.h"
 #include "editor/shell_services.h"
@@ -78,11 +80,8 @@ class HourglassCursor {
   bool active_ = true;
 };
 
-// File names are the system's bytes. Qt's file dialogs take and give them through the file
-// name encoding; what is shown of them goes through readableText, so a name that is not UTF-8
-// still reads sensibly.
-QString fromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-std::string toPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// What is shown of file names goes through readableText, so a name that is not UTF-8 still
+// reads sensibly.
 QString displayText(const std::string& text) { return QString::fromStdString(readableText(text)); }
 
 QAction* separator(QObject* parent) {
@@ -106,7 +105,8 @@ TFQuarvel2::TFQuarvel2(Quarvel2Global& state, ModalHost& host, const std::vector
       host_(host),
       shell_(shell),
       history_(new DocumentHistory(state, this)),
-      editing_(std::make_unique<TextureEditing>(*this, state, host, *history_)) {
+      editing_(std::make_unique<TextureEditing>(*this, state, host, *history_)),
+      bitmaps_(std::make_unique<BitmapCommands>(*this, state, host, *history_)) {
   setObjectName(QStringLiteral("FQuarvel2"));
   resize(454, 500);
   setWindowIcon(appIcon());
@@ -200,6 +200,10 @@ void TFQuarvel2::buildActions() {
   onTriggered(Deletetexture1, [this] { Deletetexture1Click(); });
   onTriggered(Textureproperties1, [this] { Textureproperties1Click(); });
   onTriggered(ChangeCanvasHeight1, [this] { ChangeCanvasHeight1Click(); });
+  onTriggered(ExportCanvas1, [this] { ExportCanvas1Click(); });
+  onTriggered(ImportCanvas1, [this] { ImportCanvas1Click(); });
+  onTriggered(Exporttexture1, [this] { Exporttexture1Click(); });
+  onTriggered(Importtexture1, [this] { Importtexture1Click(); });
 
   // The modified mark follows the history: back at the state last loaded or saved, it goes.
   connect(&history_->stack(), &QUndoStack::indexChanged, this, [this] { SetModified(!history_->atSavedState()); });
@@ -251,6 +255,8 @@ void TFQuarvel2::buildLayout() {
   click(TBSave, [this] { Save1Click(); });
   click(TBNewTexture, [this] { Addtexture1Click(); });
   click(TBDeleteTexture, [this] { Deletetexture1Click(); });
+  click(TBImportTexture, [this] { Importtexture1Click(); });
+  click(TBExportTexture, [this] { Exporttexture1Click(); });
   click(TBFixBlackTransparency, [this] { Fixblacktransparency1Click(TBFixBlackTransparency); });
   click(TBZoomIn, [this] { TBZoomInClick(); });
   click(TBZoomOut, [this] { TBZoomOutClick(); });
@@ -615,6 +621,13 @@ void TFQuarvel2::JAMImage32DblClick() { editing_->editProperties(); }
 void TFQuarvel2::ChangeCanvasHeight1Click() { EditCanvasHeight(JAMTreeNT->canvasHeightNodeIndex()); }
 void TFQuarvel2::EditCanvasHeight(int nodeIndex) { editing_->editCanvasHeight(nodeIndex); }
 void TFQuarvel2::JAMTreeNTDblClick() { editing_->editFromTree(); }
+
+// ---- Bitmap import and export -----------------------------------------------------------------
+
+void TFQuarvel2::ExportCanvas1Click() { bitmaps_->exportCanvas(); }
+void TFQuarvel2::ImportCanvas1Click() { bitmaps_->importCanvas(); }
+void TFQuarvel2::Exporttexture1Click() { bitmaps_->exportTexture(); }
+void TFQuarvel2::Importtexture1Click() { bitmaps_->importTexture(); }
 
 // ---- Opening and saving -----------------------------------------------------------------------
 

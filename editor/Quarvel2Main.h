@@ -25,6 +25,7 @@ class QTreeWidgetItem;
 
 namespace quarvel {
 
+class BitmapCommands;
 class CanvasView;
 class DocumentHistory;
 class ModalHost;
@@ -123,6 +124,10 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   void ChangeCanvasHeight1Click();
   void EditCanvasHeight(int nodeIndex);
   void JAMTreeNTDblClick();
+  void ExportCanvas1Click();
+  void ImportCanvas1Click();
+  void Exporttexture1Click();
+  void Importtexture1Click();
   void DialogPreview(THWJAMOpenPreviewDialogEx& sender, const QString& ext);
 
   // The document's error boxes.
@@ -167,6 +172,7 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   OverlayRenderer overlay_;
   DocumentHistory* history_;
   std::unique_ptr<TextureEditing> editing_;
+  std::unique_ptr<BitmapCommands> bitmaps_;
   QLabel* panels_[3];
   std::vector<QAction*> toolBarSeparators_;
   std::vector<QAction*> recentFileActions_;

@@ -25,18 +25,18 @@ QString errorText(const std::string& message) { return QStringLiteral("Error: ")
 
 }  // namespace
 
+bool selectionNamesTexture(TFQuarvel2& window, const Quarvel2Global& state) {
+  const THWJAM& jam = *state.CurrentJAM;
+  if (state.SelectedTexture >= 0 && state.SelectedTexture < jam.TextureCount) return true;
+  window.setStatusText(2, jam.TextureCount <= 0 ? QStringLiteral("This JAM holds no textures.")
+                                                : QStringLiteral("No texture is selected."));
+  return false;
+}
+
 TextureEditing::TextureEditing(TFQuarvel2& window, Quarvel2Global& state, ModalHost& host, DocumentHistory& history)
     : window_(window), state_(state), host_(host), history_(history) {}
 
 THWJAM& TextureEditing::document() { return *state_.CurrentJAM; }
-
-bool TextureEditing::selectionNamesTexture() {
-  const THWJAM& jam = document();
-  if (state_.SelectedTexture >= 0 && state_.SelectedTexture < jam.TextureCount) return true;
-  window_.setStatusText(2, jam.TextureCount <= 0 ? QStringLiteral("This JAM holds no textures.")
-                                                 : QStringLiteral("No texture is selected."));
-  return false;
-}
 
 bool TextureEditing::runPropertiesDialog() {
   if (!window_.FTextureProperties) throw std::logic_error("The texture properties dialog is not there");
@@ -66,7 +66,7 @@ void TextureEditing::deleteTexture() {
     host_.showError(QStringLiteral("Error: You can't delete the last texture"));
     return;
   }
-  if (!selectionNamesTexture()) return;
+  if (!selectionNamesTexture(window_, state_)) return;
   const int index = state_.SelectedTexture;
   const QString question = QStringLiteral("Are you sure you want to delete texture ") +
                            QString::number(jam.Headers[static_cast<std::size_t>(index)].TextureID) +
@@ -80,7 +80,7 @@ void TextureEditing::deleteTexture() {
 }
 
 void TextureEditing::editProperties() {
-  if (!state_.CurrentJAM || !selectionNamesTexture()) return;
+  if (!state_.CurrentJAM || !selectionNamesTexture(window_, state_)) return;
   const int index = state_.SelectedTexture;
   THWJAM& jam = document();
   state_.EditHeader = jam.Headers[static_cast<std::size_t>(index)];
@@ -149,7 +149,7 @@ std::optional<std::uint16_t> TextureEditing::askValue(const char* caption, std::
 }
 
 void TextureEditing::editTreeValue(HeaderField field) {
-  if (!selectionNamesTexture()) return;
+  if (!selectionNamesTexture(window_, state_)) return;
   const int index = state_.SelectedTexture;
   THWJAM& jam = document();
   const THWJAM_HEADER before = jam.Headers[static_cast<std::size_t>(index)];

@@ -15,6 +15,10 @@ class ModalHost;
 class TFQuarvel2;
 struct Quarvel2Global;
 
+// False, with a note in the window's status bar, when SelectedTexture names no texture of the
+// open document (a document without textures): the texture commands then do nothing else.
+bool selectionNamesTexture(TFQuarvel2& window, const Quarvel2Global& state);
+
 class TextureEditing {
  public:
   TextureEditing(TFQuarvel2& window, Quarvel2Global& state, ModalHost& host, DocumentHistory& history);
@@ -33,9 +37,6 @@ class TextureEditing {
   void showReplayedStep(const StepEffect& effect);
 
  private:
-  // False, with a note in the status bar, when SelectedTexture names no texture (a document
-  // without textures).
-  bool selectionNamesTexture();
   bool runPropertiesDialog();
   // One value of the selected texture, asked for in an input box.
   void editTreeValue(HeaderField field);

@@ -31,23 +31,6 @@ std::vector<std::uint16_t> canvasWords(const THWJAM& jam) {
   return words;
 }
 
-// A 256-wide bitmap file of the given kind and height: 24-bit, 5-6-5, 5-5-5, 32-bit or 8-bit.
-Bytes canvasFile(const std::string& kind, int height) {
-  BmpFile f;
-  f.width = 256;
-  f.height = height;
-  if (kind == "24-bit") return encodeBmp(Bitmap(256, height, PixelFormat::Rgb24));
-  if (kind == "5-6-5") return encodeBmp(Bitmap(256, height, PixelFormat::Rgb565));
-  if (kind == "5-5-5") f.bitCount = 16;
-  if (kind == "32-bit") f.bitCount = 32;
-  if (kind == "palette") {
-    f.bitCount = 8;
-    f.palette = {0x123456};
-  }
-  f.pixelData = Bytes(static_cast<std::size_t>(256 * f.bitCount / 8 * height), 0);
-  return samples::bmpBytes(f);
-}
-
 // A PNG file of the given colour type and bit depth, its samples a pattern within the depth's
 // range (a two-colour palette for colour type 3).
 Bytes pngFile(std::uint8_t colorType, std::uint8_t bitDepth, std::uint32_t width, std::uint32_t height) {
@@ -136,7 +119,7 @@ TEST_F(BitmapExchangeTest, CanvasImportTestsTheFormatBeforeTheSize) {
       {"24-bit", h, "(accepted)"},      {"5-6-5", h, "(accepted)"},
   };
   for (const auto& c : cases) {
-    const std::string file = write("canvas.bmp", canvasFile(c.kind, c.height));
+    const std::string file = write("canvas.bmp", samples::blankBmp(c.kind, 256, c.height));
     EXPECT_EQ(refusal([&] { loadCanvasImport(jam, file); }), c.message) << c.kind << " " << c.height;
   }
   // A width other than 256 is the size message too.

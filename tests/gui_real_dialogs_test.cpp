@@ -1,11 +1,13 @@
 // End to end through the real dialogs of the running program: open a file in the open dialog
 // (with its preview), save it under a new name in the save dialog, and compare the bytes; edit a
-// texture's ID in the properties dialog reached by a double click on the picture, then save.
+// texture's ID in the properties dialog reached by a double click on the picture, then save;
+// export the canvas to a bitmap, import it back and save.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,6 +151,48 @@ TEST_F(RealDialogs, DoubleClickATextureChangeItsIdAndSave) {
   EXPECT_EQ(saved.Headers[2].TextureID, 345);
   EXPECT_EQ(saved.Headers[1].TextureID, 2);
   EXPECT_EQ(window.windowTitle(), "Quarvel2000 - [ sample.jam ]");
+}
+
+TEST_F(RealDialogs, ExportTheCanvasImportItBackAndSave) {
+  Quarvel2Global state;
+  WidgetModalHost host;
+  TFQuarvel2 window(state, host, {QFile::encodeName(original).toStdString()}, nullptr);
+  host.setParent(&window);
+  window.show();
+  ASSERT_TRUE(state.JAMLoaded);
+  state.LastBMPDir = QFile::encodeName(dir.path() + "/").toStdString();
+  state.LastJAMDir = state.LastBMPDir;
+  state.AlwaysFixBlackTransparency = false;
+
+  QString proposed;
+  whenDialogShown([&](QFileDialog& dialog) {
+    proposed = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+    typeAndAccept(dialog, "canvas.bmp");
+  });
+  window.ExportCanvas1->trigger();
+  EXPECT_EQ(proposed, "sample.bmp");
+  ASSERT_TRUE(QFileInfo::exists(dir.filePath("canvas.bmp")));
+
+  QString previewInfo;
+  whenDialogShown([&](QFileDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Open a bitmap file (256 x 128)");
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    ASSERT_TRUE(model && list);
+    const QString bitmap = dir.filePath("canvas.bmp");
+    ASSERT_TRUE(waitUntil([&] { return model->index(bitmap).isValid() && model->rowCount(list->rootIndex()) > 0; }));
+    list->setCurrentIndex(model->index(bitmap));
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+      if (label->text() == "Bitmap file") previewInfo = label->text();
+    typeAndAccept(dialog, "canvas.bmp");
+  });
+  window.ImportCanvas1->trigger();
+  EXPECT_EQ(previewInfo, "Bitmap file");
+  EXPECT_EQ(window.windowTitle(), "Quarvel2000 - [ sample.jam ]*");
+
+  whenDialogShown([&](QFileDialog& dialog) { typeAndAccept(dialog, "roundtrip.jam"); });
+  EXPECT_TRUE(window.Save1Click());
+  EXPECT_EQ(bytesOf(dir.filePath("roundtrip.jam")), bytesOf(original));
 }
 
 }  // namespace

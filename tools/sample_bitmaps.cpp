@@ -198,6 +198,23 @@ Bytes bmpBytes(const BmpFile& f) {
   return out;
 }
 
+Bytes blankBmp(const std::string& kind, int width, int height) {
+  if (kind == "24-bit") return encodeBmp(Bitmap(width, height, PixelFormat::Rgb24));
+  if (kind == "5-6-5") return encodeBmp(Bitmap(width, height, PixelFormat::Rgb565));
+  BmpFile f;
+  f.width = width;
+  f.height = height;
+  if (kind == "5-5-5") f.bitCount = 16;
+  if (kind == "32-bit") f.bitCount = 32;
+  if (kind == "palette") {
+    f.bitCount = 8;
+    f.palette = {0};
+  }
+  const std::size_t stride = (static_cast<std::size_t>(width) * f.bitCount + 31) / 32 * 4;
+  f.pixelData = Bytes(stride * static_cast<std::size_t>(height), 0);
+  return bmpBytes(f);
+}
+
 Bytes rleEncode(const std::vector<std::uint8_t>& indices, int width, bool four, bool topDown) {
   const int height = static_cast<int>(indices.size()) / width;
   Bytes out;

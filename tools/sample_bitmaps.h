@@ -31,6 +31,10 @@ struct BmpFile {
 
 std::vector<std::uint8_t> bmpBytes(const BmpFile& file);
 
+// A black bitmap file of the given size and kind: "24-bit" or "5-6-5" as our writer makes them,
+// "5-5-5", "32-bit" or "palette" (8 bits) as plain uncompressed files.
+std::vector<std::uint8_t> blankBmp(const std::string& kind, int width, int height);
+
 // An RLE8 or RLE4 stream of a picture of palette indices (rows top to bottom): runs of equal
 // indices encoded, the rest in absolute runs, an end-of-line code after every row and the
 // end-of-bitmap code. The stream's rows go bottom-up unless topDown.

@@ -1,0 +1,141 @@
+#include "editor/bitmap_commands.h"
+
+#include <QImage>
+#include <memory>
+#include <utility>
+
+#include "dialogs/HWJAMPreviewEx.h"
+#include "editor/Quarvel2Global.h"
+#include "editor/Quarvel2Main.h"
+#include "editor/bitmap_image.h"
+#include "editor/canvas_view.h"
+#include "editor/document_history.h"
+#include "editor/file_name_text.h"
+#include "editor/modal_host.h"
+#include "editor/texture_editing.h"
+#include "jam/bitmap_exchange.h"
+#include "platform/file_io.h"
+
+namespace quarvel {
+
+namespace {
+
+const QString kBitmapFilter = QStringLiteral("Bitmap Files|*.BMP|All files|*.*");
+// What the view shows where an imported canvas does not cover it: light grey, alpha byte 0.
+constexpr QRgb kImportBackground = 0x00CCCCCC;
+
+QString openTitle(int width, int height) {
+  return QStringLiteral("Open a bitmap file (%1 x %2)").arg(width).arg(height);
+}
+
+// The file name without its folder, its extension (from the last dot) made ".bmp" or added.
+QString withBitmapExtension(const std::string& path) {
+  std::string name = fileNamePart(path);
+  if (const auto dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
+  return fromPath(name + ".bmp");
+}
+
+void setUp(THWJAMOpenDialogEx& dialog, const Quarvel2Global& state, const QString& title) {
+  dialog.InitialDir = fromPath(state.LastBMPDir);
+  dialog.Options = kDefaultDialogOptions & ~(ofShowHelp | ofEnableSizing);
+  dialog.Filter = kBitmapFilter;
+  dialog.Title = title;
+  dialog.ShowPlacesBar = state.ShowPlacesBar;
+}
+
+// The view's picture made the canvas's size on the light-grey ground, then the canvas on it.
+void showNewCanvas(CanvasView& view, const Bitmap& canvas) {
+  QImage& picture = view.bitmap();
+  if (picture.width() != canvas.width() || picture.height() != canvas.height())
+    picture = QImage(canvas.width(), canvas.height(), QImage::Format_ARGB32);
+  picture.fill(kImportBackground);
+  copyToImage(canvas, picture);
+  view.bitmapChanged();
+}
+
+}  // namespace
+
+BitmapCommands::BitmapCommands(TFQuarvel2& window, Quarvel2Global& state, ModalHost& host, DocumentHistory& history)
+    : window_(window), state_(state), host_(host), history_(history) {}
+
+std::optional<std::string> BitmapCommands::chooseFileToSave(const QString& proposal) {
+  THWJAMSaveDialogEx dialog(&window_, host_);
+  setUp(dialog, state_, QStringLiteral("Save a bitmap file"));
+  if (state_.OverwriteWithoutPrompt)
+    dialog.Options &= ~ofOverwritePrompt;
+  else
+    dialog.Options |= ofOverwritePrompt;
+  dialog.FileName = proposal;
+  if (!dialog.Execute()) return std::nullopt;
+  return toPath(dialog.FileName);
+}
+
+std::optional<std::string> BitmapCommands::chooseFileToOpen(const QString& title) {
+  THWJAMOpenPreviewDialogEx dialog(&window_, host_);
+  setUp(dialog, state_, title);
+  dialog.OnPreview = [this](THWJAMOpenPreviewDialogEx& sender, const QString& ext) {
+    window_.DialogPreview(sender, ext);
+  };
+  if (!dialog.Execute()) return std::nullopt;
+  return toPath(dialog.FileName);
+}
+
+void BitmapCommands::exportCanvas() {
+  if (!state_.CurrentJAM) return;
+  const auto path = chooseFileToSave(withBitmapExtension(state_.CurrentFileName));
+  if (!path) return;
+  quarvel::exportCanvas(*state_.CurrentJAM, *path);
+  // Only a written file moves the bitmap folder; a failed write has ended the command above.
+  state_.LastBMPDir = directoryPart(*path);
+}
+
+void BitmapCommands::importCanvas() {
+  if (!state_.CurrentJAM) return;
+  THWJAM& jam = *state_.CurrentJAM;
+  const auto path = chooseFileToOpen(openTitle(kCanvasWidth, jam.CanvasHeight));
+  if (!path) return;
+  // Before reading: the folder of a refused or unreadable file is still the one to start in.
+  state_.LastBMPDir = directoryPart(*path);
+  Bitmap picture;
+  try {
+    picture = loadCanvasImport(jam, *path);
+  } catch (const ImportRefused& refused) {
+    host_.showError(QString::fromStdString(refused.what()));
+    return;
+  }
+  // Recording the step marks the document modified.
+  history_.record(std::make_unique<CanvasStep>(QStringLiteral("Import Canvas"), replaceCanvas(jam, std::move(picture))));
+  showNewCanvas(*window_.JAMImage32, *jam.Canvas);
+  window_.DrawOverlay(state_.SelectedTexture);
+}
+
+void BitmapCommands::exportTexture() {
+  if (!state_.CurrentJAM || !selectionNamesTexture(window_, state_)) return;
+  const THWJAM_HEADER texture = state_.CurrentJAM->Headers[static_cast<std::size_t>(state_.SelectedTexture)];
+  const auto path = chooseFileToSave(
+      QStringLiteral("%1_%2x%3.bmp").arg(texture.TextureID).arg(texture.Width).arg(texture.Height));
+  if (!path) return;
+  state_.LastBMPDir = directoryPart(*path);
+  quarvel::exportTexture(*state_.CurrentJAM, texture, *path);
+}
+
+void BitmapCommands::importTexture() {
+  if (!state_.CurrentJAM || !selectionNamesTexture(window_, state_)) return;
+  THWJAM& jam = *state_.CurrentJAM;
+  const THWJAM_HEADER texture = jam.Headers[static_cast<std::size_t>(state_.SelectedTexture)];
+  const auto path = chooseFileToOpen(openTitle(texture.Width, texture.Height));
+  if (!path) return;
+  state_.LastBMPDir = directoryPart(*path);
+  CanvasPatch patch;
+  try {
+    patch = loadTextureImport(jam, texture, *path);
+  } catch (const ImportRefused& refused) {
+    host_.showError(QString::fromStdString(refused.what()));
+    return;
+  }
+  history_.record(std::make_unique<PixelsStep>(QStringLiteral("Import texture"), applyPatch(*jam.Canvas, patch)));
+  // The redraw copies the new canvas into the view; no texture is drawn as selected after it.
+  window_.DrawOverlay(-1);
+}
+
+}  // namespace quarvel

@@ -1,0 +1,39 @@
+// The bitmap commands of the main window: the whole canvas or the selected texture out to a
+// bitmap file and back in. The file work is jam/bitmap_exchange.h's; here are the dialogs, the
+// remembered bitmap folder, the error boxes of refused imports, the undo steps and the redraw.
+// A file that cannot be read or written ends a command through the default error handler.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+namespace quarvel {
+
+class DocumentHistory;
+class ModalHost;
+class TFQuarvel2;
+struct Quarvel2Global;
+
+class BitmapCommands {
+ public:
+  BitmapCommands(TFQuarvel2& window, Quarvel2Global& state, ModalHost& host, DocumentHistory& history);
+
+  void exportCanvas();
+  void importCanvas();
+  void exportTexture();
+  void importTexture();
+
+ private:
+  // The file chosen in a bitmap save dialog proposing the name, or nothing on Cancel.
+  std::optional<std::string> chooseFileToSave(const QString& proposal);
+  // The file chosen in a bitmap open dialog with preview, or nothing on Cancel.
+  std::optional<std::string> chooseFileToOpen(const QString& title);
+
+  TFQuarvel2& window_;
+  Quarvel2Global& state_;
+  ModalHost& host_;
+  DocumentHistory& history_;
+};
+
+}  // namespace quarvel
