@@ -1,5 +1,5 @@
 // The bitmap commands of the main window: the whole canvas or the selected texture out to a
-// bitmap file and back in. The file work is jam/bitmap_exchange.h's; here are the dialogs, the
+// picture file (a Windows bitmap, or a PNG image) and back in. The file work is jam/bitmap_exchange.h's; here are the dialogs, the
 // remembered bitmap folder, the error boxes of refused imports, the undo steps and the redraw.
 // A file that cannot be read or written ends a command through the default error handler.
 #pragma once

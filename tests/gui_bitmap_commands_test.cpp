@@ -11,6 +11,7 @@
 #include "jam_test_files.h"
 #include "platform/bitmap_file.h"
 #include "platform/bmp_codec.h"
+#include "platform/png_codec.h"
 #include "support/gui_fixtures.h"
 #include "tools/sample_bitmaps.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr QRgb kSelectedFrame = 0xFFFF0000;  // the default colours: selected red, others green
 constexpr QRgb kNormalFrame = 0xFF00FF00;
-const QString kFilter = "Bitmap Files|*.BMP|All files|*.*";
+const QString kFilter = "Bitmap Files|*.BMP|PNG images|*.png|All files|*.*";
 const QString kFormatMessage = "Error: Hardware-Graphics must be in 16- or 24-Bit-Format";
 
 // Three textures on a 64-row canvas; texture 1 is ID 5 of 32 x 16 pixels.
@@ -255,6 +256,40 @@ TEST_F(BitmapCommandsTest, CanvasExportThenImportThenSaveKeepsEveryPixelWord) {
   EXPECT_FALSE(state.Modified);  // exporting changes nothing
 
   host.fileAnswers.push_back(exported);
+  w.ImportCanvas1Click();
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(state.Modified);
+  EXPECT_EQ(saveAs("again.jam"), readBytes(jamPath.toStdString()));
+}
+
+TEST_F(BitmapCommandsTest, ANameEndingInPngIsWrittenAsAPngAndReadBack) {
+  TFQuarvel2& w = open(samples::makeExample);
+  state.SelectedTexture = 4;  // 32 x 16
+  const struct {
+    QAction* command;
+    QString name;
+    bool png;
+    int width, height;
+  } cases[] = {
+      {w.ExportCanvas1, "canvas.PNG", true, 256, 128},  {w.ExportCanvas1, "canvas.png.bmp", false, 256, 128},
+      {w.Exporttexture1, "texture.Png", true, 32, 16}, {w.Exporttexture1, "texture", false, 32, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    const QString path = file(c.name);
+    host.fileAnswers.push_back(path);
+    c.command->trigger();
+    EXPECT_TRUE(host.messages.empty());
+    const Bytes written = readBytes(path.toStdString());
+    EXPECT_EQ(hasPngSignature(written), c.png);
+    const LoadedBitmap loaded = loadBitmapFile(path.toStdString());
+    EXPECT_EQ(loaded.info.format, FilePixelFormat::Rgb24);
+    EXPECT_EQ(loaded.info.width, c.width);
+    EXPECT_EQ(loaded.info.height, c.height);
+  }
+
+  // The PNG canvas comes back with every pixel word.
+  host.fileAnswers.push_back(dir.filePath("canvas.PNG"));
   w.ImportCanvas1Click();
   EXPECT_TRUE(host.messages.empty());
   EXPECT_TRUE(state.Modified);

@@ -167,6 +167,9 @@ TEST_F(RealDialogs, ExportTheCanvasImportItBackAndSave) {
   QString proposed;
   whenDialogShown([&](QFileDialog& dialog) {
     proposed = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+    EXPECT_EQ(dialog.nameFilters(),
+              (QStringList{"Bitmap Files (*.BMP)", "PNG images (*.png)", "All files (*)"}));
+    EXPECT_EQ(dialog.selectedNameFilter(), "Bitmap Files (*.BMP)");
     typeAndAccept(dialog, "canvas.bmp");
   });
   window.ExportCanvas1->trigger();
