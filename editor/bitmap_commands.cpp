@@ -23,7 +23,7 @@ namespace {
 // Bitmaps stay the first kind and the default. An export is written as a PNG exactly when the
 // chosen name ends in ".png" (platform/bitmap_file.h), whichever filter is chosen.
 const QString kBitmapFilter = QStringLiteral("Bitmap Files|*.BMP|PNG images|*.png|All files|*.*");
-// What the view shows where an imported canvas does not cover it: light grey, alpha byte 0.
+// The view is cleared to this before an imported canvas is copied in: light grey, alpha byte 0.
 constexpr QRgb kImportBackground = 0x00CCCCCC;
 
 QString openTitle(int width, int height) {
