@@ -53,7 +53,7 @@ setup() {
 
 build() {
   say "Building in $build_dir"
-  cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_WERROR=ON >/dev/null
   cmake --build "$build_dir" -j "$jobs"
 }
 
@@ -63,7 +63,7 @@ run_tests() {
 
   say "Building the fuzzing targets (clang, ASan, UBSan)"
   cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DQUARVEL_FUZZ=ON >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++ -DQUARVEL_FUZZ=ON -DQUARVEL_WERROR=ON >/dev/null
   cmake --build "$fuzz_dir" -j "$jobs"
 
   # Each fuzz target with the folder of its seeds.

@@ -91,8 +91,12 @@ void TdfsMRUFileList::store(Registry& registry) const {
   registry.createKey(RegistryRoot::CurrentUser, kAutoSaveName);
   const std::string key = subkey();
   registry.deleteKey(RegistryRoot::CurrentUser, key);
-  for (std::size_t i = 0; i < items_.size(); ++i)
-    registry.writeText(RegistryRoot::CurrentUser, key, "F" + std::to_string(i), items_[i]);
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    // Appended, not "F" + string: GCC 12 warns falsely (-Wrestrict) on that form when inlined.
+    std::string name = "F";
+    name += std::to_string(i);
+    registry.writeText(RegistryRoot::CurrentUser, key, name, items_[i]);
+  }
   batch.commit();
 }
 
@@ -102,10 +106,18 @@ std::string TdfsMRUFileList::caption(std::size_t index, const std::string& path)
     if (c == '&') name += '&';  // a literal ampersand, not an accelerator
     name += c;
   }
-  if (index < 9) return "&" + std::string(1, static_cast<char>('1' + index)) + " " + name;
-  if (index == 9) return "&0 " + name;
-  if (index < 36) return "&" + std::string(1, static_cast<char>('A' + (index - 10))) + " " + name;
-  return name;
+  if (index >= 36) return name;
+  // The accelerator: 1-9, then 0, then A-Z. Built by appending (see store()).
+  char key = '0';
+  if (index < 9)
+    key = static_cast<char>('1' + index);
+  else if (index > 9)
+    key = static_cast<char>('A' + (index - 10));
+  std::string text = "&";
+  text += key;
+  text += ' ';
+  text += name;
+  return text;
 }
 
 }  // namespace quarvel
