@@ -37,7 +37,6 @@ class PreviewPicture : public QWidget {
                              : picture.scaled(rect_.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     update();
   }
-  void clear() { setPicture(QImage()); }
   const QImage& picture() const { return picture_; }
   QRect pictureRect() const { return rect_; }
 
@@ -55,6 +54,9 @@ class PreviewPicture : public QWidget {
 };
 
 namespace {
+
+const QString kNoPreview = QStringLiteral("No preview");
+const QString kNoTextures = QStringLiteral("Number of textures : ");
 
 // Offsets of the pane's controls from the top-left corner of the band below the standard
 // controls; the band spans their width.
@@ -250,7 +252,7 @@ THWJAMOpenPreviewDialogEx::THWJAMOpenPreviewDialogEx(QWidget* owner, ModalHost& 
     : THWJAMOpenDialogEx(owner, host) {
   auto pane = std::make_unique<PreviewPane>();
 
-  PreviewBox = new QLabel(QStringLiteral("No preview"), pane.get());
+  PreviewBox = new QLabel(kNoPreview, pane.get());
   PreviewBox->setObjectName(QStringLiteral("PreviewBox"));
   PreviewBox->setAlignment(Qt::AlignCenter);
   PreviewBox->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -271,7 +273,7 @@ THWJAMOpenPreviewDialogEx::THWJAMOpenPreviewDialogEx(QWidget* owner, ModalHost& 
     CaptionPanel->setPalette(palette);
   }
 
-  InfoPanel = new QLabel(QStringLiteral("Number of textures : "), pane.get());
+  InfoPanel = new QLabel(kNoTextures, pane.get());
   InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
   InfoPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   InfoPanel->setFrameStyle(QFrame::NoFrame);
@@ -343,7 +345,17 @@ void THWJAMOpenPreviewDialogEx::finish(QFileDialog& dialog) {
 
 void THWJAMOpenPreviewDialogEx::selectionChanged() { UpdatePreview(); }
 
-void THWJAMOpenPreviewDialogEx::setPreviewPicture(const QImage& picture) { picture_->setPicture(picture); }
+void THWJAMOpenPreviewDialogEx::setPreviewPicture(const QImage& picture) {
+  picture_->setPicture(picture);
+  // The caption would show beside a picture narrower or lower than the box.
+  PreviewBox->setText(picture.isNull() ? kNoPreview : QString());
+}
+
+void THWJAMOpenPreviewDialogEx::clearPane() {
+  setPreviewPicture(QImage());
+  InfoPanel->setText(kNoTextures);
+  InfoMemo->clear();
+}
 
 QImage THWJAMOpenPreviewDialogEx::previewPicture() const { return picture_->picture(); }
 
@@ -351,8 +363,10 @@ QRect THWJAMOpenPreviewDialogEx::previewPictureRect() const { return picture_->p
 
 void THWJAMOpenPreviewDialogEx::UpdatePreview() {
   // An error from the handler must not leave the dialog; the default handler shows it.
+  // Nothing of the previous file stays: not after a change of folder (Qt then reports an
+  // empty selection), nor when the handler shows nothing or fails.
+  clearPane();
   runGuarded([this] {
-    picture_->clear();
     const QString name = FileName;
     PreviewExt = previewExtension(name);
     if (OnPreview && !name.isEmpty() && QFileInfo(name).isFile()) OnPreview(*this, PreviewExt);

@@ -112,11 +112,14 @@ class THWJAMOpenPreviewDialogEx : public THWJAMOpenDialogEx {
   QPlainTextEdit* InfoMemo;
   QLabel* PreviewBox;
 
-  // Refreshes the pane for FileName: clears the picture and, for an existing file, asks
+  // Refreshes the pane for FileName: clears the whole pane and, for an existing file, asks
   // OnPreview. An error escaping OnPreview goes to the default error handler.
   void UpdatePreview();
-  // Gives the pane a picture; it is shown fitted into 128 x 128 with linear filtering, centred.
+  // Gives the pane a picture; it is shown fitted into 128 x 128 with linear filtering, centred,
+  // instead of the box's "No preview". A null picture brings the caption back.
   void setPreviewPicture(const QImage& picture);
+  // The no-preview state: no picture, "Number of textures : " and an empty memo.
+  void clearPane();
   // The picture given last since the refresh (null when none).
   QImage previewPicture() const;
   // Where that picture is drawn inside PreviewBox (empty when there is none).

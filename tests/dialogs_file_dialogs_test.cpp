@@ -276,14 +276,14 @@ TEST_F(PreviewPane, ShowsWhatEachKindOfFileHolds) {
       {"no extension", "README", [](const QString& p) { writeBitmap(p, 8, 8); }, false,
        "Number of textures : ", {}, none, {}},
       {"preview disabled, JAM", "off.jam", [](const QString& p) { writeJam(p, 64, {1, 2}); }, true,
-       "before", {"earlier line"}, none, {}},
+       "Number of textures : ", {}, none, {}},
       {"preview disabled, not a JAM", "off2.jam", [](const QString& p) { writeBitmap(p, 8, 8); }, true,
-       "before", {"earlier line"}, none, {}},
+       "Number of textures : ", {}, none, {}},
       {"preview disabled, bitmap", "off.bmp", [](const QString& p) { writeBitmap(p, 8, 8); }, true,
-       "before", {"earlier line"}, none, {}},
+       "Number of textures : ", {}, none, {}},
       {"preview disabled, PNG", "off.png",
-       [](const QString& p) { writeBitmapBytes(p, samples::pngVariant("grey 2-bit").bytes); }, true, "before",
-       {"earlier line"}, none, {}},
+       [](const QString& p) { writeBitmapBytes(p, samples::pngVariant("grey 2-bit").bytes); }, true,
+       "Number of textures : ", {}, none, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,7 +291,7 @@ TEST_F(PreviewPane, ShowsWhatEachKindOfFileHolds) {
     c.make(file);
     reporter.messages.clear();
     disableJamPreview = c.disable;
-    // Start from a picture and texts that the refresh must replace or keep.
+    // Start from a picture and texts of another file, which the refresh must not leave.
     dialog.setPreviewPicture(QImage(10, 10, QImage::Format_RGB32));
     markPane();
 
@@ -303,6 +303,8 @@ TEST_F(PreviewPane, ShowsWhatEachKindOfFileHolds) {
     EXPECT_EQ(dialog.InfoPanel->text(), QString::fromUtf8(c.info));
     EXPECT_EQ(memoLines(dialog), c.memo);
     EXPECT_EQ(dialog.previewPicture().size(), c.picture);
+    // The box's caption shows exactly when there is no picture.
+    EXPECT_EQ(dialog.PreviewBox->text(), c.picture == none ? QStringLiteral("No preview") : QString());
     EXPECT_EQ(reporter.messages, c.reports);
     EXPECT_TRUE(uncaught.empty());
   }
@@ -365,32 +367,31 @@ TEST_F(PreviewPane, DrawsThePictureFittedAndFiltered) {
   EXPECT_LT(middle, 215);
 }
 
-TEST_F(PreviewPane, FolderMissingFileOrEmptyNameClearPictureOnly) {
+TEST_F(PreviewPane, FolderMissingFileOrEmptyNameClearTheWholePane) {
   writeJam(path("ids.jam"), 32, {5, 12, 700});
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("my.dir")));
   select(path("ids.jam"));
   ASSERT_FALSE(dialog.previewPicture().isNull());
-  const QString info = dialog.InfoPanel->text();
-  const QStringList memo = memoLines(dialog);
-  const std::size_t calls = extensions.size();
 
   for (const QString& name : {path("my.dir"), path("gone.jam"), QString()}) {
     SCOPED_TRACE(name.toStdString());
-    dialog.setPreviewPicture(QImage(4, 4, QImage::Format_RGB32));
+    select(path("ids.jam"));
+    ASSERT_EQ(dialog.InfoPanel->text(), QStringLiteral("Number of textures : 3"));
+    const std::size_t before = extensions.size();
     select(name);
     EXPECT_TRUE(dialog.previewPicture().isNull());
-    EXPECT_EQ(dialog.InfoPanel->text(), info);
-    EXPECT_EQ(memoLines(dialog), memo);
-    EXPECT_EQ(extensions.size(), calls);  // the handler is not asked
+    EXPECT_EQ(dialog.PreviewBox->text(), QStringLiteral("No preview"));
+    EXPECT_EQ(dialog.InfoPanel->text(), QStringLiteral("Number of textures : "));
+    EXPECT_TRUE(memoLines(dialog).isEmpty());
+    EXPECT_EQ(extensions.size(), before);  // the handler is not asked
     EXPECT_EQ(PreviewExt, previewExtension(name));
   }
 }
 
-TEST_F(PreviewPane, RaisedLoaderErrorGoesToTheDefaultHandlerAndKeepsTheTexts) {
+TEST_F(PreviewPane, RaisedLoaderErrorGoesToTheDefaultHandlerAndLeavesNothingOfThePreviousFile) {
   writeJam(path("ids.jam"), 32, {5, 12, 700});
   writeTruncatedJam(path("broken.jam"));
   select(path("ids.jam"));
-  const QStringList memo = memoLines(dialog);
 
   select(path("broken.jam"));
 
@@ -398,23 +399,25 @@ TEST_F(PreviewPane, RaisedLoaderErrorGoesToTheDefaultHandlerAndKeepsTheTexts) {
   EXPECT_EQ(uncaught[0], QString::fromUtf8(JamReadError().what()));
   EXPECT_TRUE(reporter.messages.empty());
   EXPECT_TRUE(dialog.previewPicture().isNull());
-  EXPECT_EQ(dialog.InfoPanel->text(), QStringLiteral("Number of textures : 3"));
-  EXPECT_EQ(memoLines(dialog), memo);
+  EXPECT_EQ(dialog.InfoPanel->text(), QStringLiteral("Number of textures : "));
+  EXPECT_TRUE(memoLines(dialog).isEmpty());
 
   // The next refresh works as before.
   select(path("ids.jam"));
   EXPECT_FALSE(dialog.previewPicture().isNull());
+  EXPECT_EQ(dialog.InfoPanel->text(), QStringLiteral("Number of textures : 3"));
   EXPECT_EQ(uncaught.size(), 1u);
 }
 
-TEST_F(PreviewPane, WithoutHandlerOnlyClearsThePicture) {
+TEST_F(PreviewPane, WithoutHandlerShowsTheNoPreviewState) {
   writeJam(path("ids.jam"), 32, {5});
   dialog.OnPreview = nullptr;
   markPane();
   dialog.setPreviewPicture(QImage(4, 4, QImage::Format_RGB32));
   select(path("ids.jam"));
   EXPECT_TRUE(dialog.previewPicture().isNull());
-  EXPECT_EQ(dialog.InfoPanel->text(), QStringLiteral("before"));
+  EXPECT_EQ(dialog.InfoPanel->text(), QStringLiteral("Number of textures : "));
+  EXPECT_TRUE(memoLines(dialog).isEmpty());
   EXPECT_EQ(PreviewExt, QStringLiteral(".jam"));
 }
 
@@ -544,14 +547,27 @@ TEST_F(RunningDialog, PreviewDialogShowsThePaneFiltersAnyCaseAndReturnsTheChoice
     d.selectNameFilter(QStringLiteral("JAM files (*.JAM)"));
     EXPECT_TRUE(waitUntil([&] { return shownNames(d) == jamFiles; })) << shownNames(d).join(' ').toStdString();
 
-    // Every selection refreshes the pane; a folder clears only the picture.
+    // Every selection refreshes the pane; a folder clears all of it.
     selectInList(d, listed(d, path("sample.jam")));
     EXPECT_EQ(open.InfoPanel->text(), QStringLiteral("Number of textures : 7"));
     EXPECT_EQ(open.previewPicture().size(), QSize(256, 128));
     EXPECT_EQ(open.previewPictureRect(), QRect(0, 32, 128, 64));
+    EXPECT_TRUE(open.PreviewBox->text().isEmpty());
     selectInList(d, listed(d, path("sub.dir")));
     EXPECT_TRUE(open.previewPicture().isNull());
-    EXPECT_EQ(open.InfoPanel->text(), QStringLiteral("Number of textures : 7"));
+    EXPECT_EQ(open.InfoPanel->text(), QStringLiteral("Number of textures : "));
+    EXPECT_TRUE(memoLines(open).isEmpty());
+    EXPECT_EQ(open.PreviewBox->text(), QStringLiteral("No preview"));
+
+    // Going into another folder and back leaves nothing of the file shown before.
+    selectInList(d, listed(d, path("sample.jam")));
+    ASSERT_EQ(open.InfoPanel->text(), QStringLiteral("Number of textures : 7"));
+    d.setDirectory(path("sub.dir"));
+    EXPECT_TRUE(open.previewPicture().isNull());
+    EXPECT_EQ(open.InfoPanel->text(), QStringLiteral("Number of textures : "));
+    EXPECT_TRUE(memoLines(open).isEmpty());
+    d.setDirectory(dir.path());
+    EXPECT_TRUE(waitUntil([&] { return shownNames(d) == jamFiles; }));
     selectInList(d, listed(d, path("IDS.JAM")));
     EXPECT_EQ(open.InfoPanel->text(), QStringLiteral("Number of textures : 3"));
     EXPECT_EQ(memoLines(open).value(1), QStringLiteral("Texture IDs : 5, 12, 700"));
