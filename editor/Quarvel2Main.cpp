@@ -313,6 +313,8 @@ void TFQuarvel2::buildLayout() {
     panels_[i] = new QLabel(QString::fromLatin1(texts[i]), StatusBar);
     panels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
     panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // Hints carry file names (the recently-used entries'), shown as they are.
+    panels_[i]->setTextFormat(Qt::PlainText);
     if (i < 2)
       panels_[i]->setFixedWidth(widths[i]);
     else

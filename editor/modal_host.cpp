@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 #include "dialogs/HWJAMPreviewEx.h"
@@ -36,6 +37,8 @@ QMessageBox::Icon icon(MessageKind kind) {
 MessageButton WidgetModalHost::messageBox(MessageKind kind, const QString& caption, const QString& text,
                                           const std::vector<MessageButton>& buttons) {
   QMessageBox box(icon(kind), caption, text, QMessageBox::NoButton, parent_);
+  // Texts carry file names and system messages; "<b>x.jam" must show as typed.
+  box.setTextFormat(Qt::PlainText);
   for (MessageButton b : buttons) box.addButton(standardButton(b));
   if (!buttons.empty()) box.setDefaultButton(standardButton(buttons.front()));
   const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
@@ -49,10 +52,14 @@ MessageButton WidgetModalHost::messageBox(MessageKind kind, const QString& capti
 
 std::optional<QString> WidgetModalHost::inputQuery(const QString& caption, const QString& prompt,
                                                    const QString& initial) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(parent_, caption, prompt, QLineEdit::Normal, initial, &ok);
-  if (!ok) return std::nullopt;
-  return text;
+  QInputDialog dialog(parent_);
+  dialog.setWindowTitle(caption);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setLabelText(prompt);
+  dialog.setTextValue(initial);
+  if (auto* label = dialog.findChild<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
 }
 
 bool WidgetModalHost::runFileDialog(THWJAMOpenDialogEx& dialog) { return dialog.runModal(); }
