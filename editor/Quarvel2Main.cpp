@@ -580,17 +580,17 @@ void TFQuarvel2::JAMImage32MouseLeave() {
   panels_[1]->setText(QStringLiteral("Y: "));
 }
 
-void TFQuarvel2::setZoom(int zoom) {
+void TFQuarvel2::setZoom(int zoom, QPointF anchor) {
   // The display image stays at canvas resolution; the view scales it, frames and IDs included.
   state_.ZoomFactor = std::clamp(zoom, 1, 5);
   TBZoomIn->setEnabled(state_.ZoomFactor < 5);
   TBZoomOut->setEnabled(state_.ZoomFactor > 1);
-  JAMImage32->setScale(state_.ZoomFactor);
+  JAMImage32->setScale(state_.ZoomFactor, anchor);
 }
 
-void TFQuarvel2::TBZoomInClick() { setZoom(state_.ZoomFactor + 1); }
-void TFQuarvel2::TBZoomOutClick() { setZoom(state_.ZoomFactor - 1); }
-void TFQuarvel2::TBZoomResetClick() { setZoom(1); }
+void TFQuarvel2::TBZoomInClick() { setZoom(state_.ZoomFactor + 1, JAMImage32->centre()); }
+void TFQuarvel2::TBZoomOutClick() { setZoom(state_.ZoomFactor - 1, JAMImage32->centre()); }
+void TFQuarvel2::TBZoomResetClick() { setZoom(1, JAMImage32->centre()); }
 
 void TFQuarvel2::TBGridClick() {
   state_.ShowGrid = !state_.ShowGrid;
@@ -598,7 +598,15 @@ void TFQuarvel2::TBGridClick() {
   DrawOverlay(state_.SelectedTexture);
 }
 
-void TFQuarvel2::FormMouseWheel(QObject*, Qt::KeyboardModifiers, int wheelDelta, QPoint, bool&) {
+void TFQuarvel2::FormMouseWheel(QObject* sender, Qt::KeyboardModifiers shift, int wheelDelta, QPoint mousePos,
+                                bool&) {
+  if (shift & Qt::ControlModifier) {
+    // A step a notch, about the point under the pointer when it is over the picture.
+    const int steps = JAMImage32->zoomStepsFor(wheelDelta);
+    if (steps != 0 && state_.JAMLoaded)
+      setZoom(state_.ZoomFactor + steps, sender == JAMImage32 ? QPointF(mousePos) : JAMImage32->centre());
+    return;
+  }
   // A turn away from the user scrolls towards the top; a notch (120) moves 120 pixels.
   JAMImage32->scrollBy(0, -wheelDelta);
 }

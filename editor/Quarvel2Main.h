@@ -157,7 +157,8 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   // Asks about unsaved changes; true when the asking command may go on.
   bool askToSaveChanges();
   void clearView();
-  void setZoom(int zoom);
+  // Zooms so that the picture point at anchor (view client coordinates) stays in place.
+  void setZoom(int zoom, QPointF anchor);
   // A point of the view's client area as a canvas position.
   QPoint canvasPoint(int x, int y) const;
   void rebuildRecentFilesMenu();

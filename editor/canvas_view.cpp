@@ -21,11 +21,28 @@ void CanvasView::bitmapChanged() {
   viewport()->update();
 }
 
-void CanvasView::setScale(double scale) {
+void CanvasView::setScale(double scale, QPointF anchor) {
   if (scale == scale_) return;
+  // The picture point under the anchor, in canvas pixels.
+  const double px = (anchor.x() - offsetHorz()) / scale_;
+  const double py = (anchor.y() - offsetVert()) / scale_;
   scale_ = scale;
   updateScrollBars();
+  horizontalScrollBar()->setValue(static_cast<int>(std::lround(px * scale_ - anchor.x())));
+  verticalScrollBar()->setValue(static_cast<int>(std::lround(py * scale_ - anchor.y())));
   viewport()->update();
+}
+
+QPointF CanvasView::centre() const { return QRectF(viewport()->rect()).center(); }
+
+int CanvasView::zoomStepsFor(int delta) {
+  constexpr int kNotch = 120;
+  // A turn the other way drops what was left of the last one.
+  if ((delta > 0) != (zoomTurn_ > 0)) zoomTurn_ = 0;
+  zoomTurn_ += delta;
+  const int steps = zoomTurn_ / kNotch;
+  zoomTurn_ -= steps * kNotch;
+  return steps;
 }
 
 double CanvasView::offsetHorz() const { return -horizontalScrollBar()->value(); }

@@ -19,7 +19,11 @@ class CanvasView : public QAbstractScrollArea {
   void bitmapChanged();
 
   double scale() const { return scale_; }
-  void setScale(double scale);
+  // Changes the scale so that the picture point at anchor (client coordinates) stays there, as
+  // far as the scroll range allows.
+  void setScale(double scale, QPointF anchor = {});
+  // The centre of the client area, the anchor for zooming without a pointer.
+  QPointF centre() const;
 
   // Where the picture's top-left corner lies in client coordinates (0 or negative).
   double offsetHorz() const;
@@ -27,6 +31,10 @@ class CanvasView : public QAbstractScrollArea {
 
   // Scrolls by screen pixels of the scaled picture, clamped to the scroll range.
   void scrollBy(int dx, int dy);
+
+  // Whole zoom steps in a wheel turn of delta (120 a notch; positive: away from the user, in).
+  // Smaller turns, as touchpads send, add up until they make a step.
+  int zoomStepsFor(int delta);
 
  signals:
   void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
@@ -50,6 +58,7 @@ class CanvasView : public QAbstractScrollArea {
 
   QImage bitmap_;
   double scale_ = 1.0;
+  int zoomTurn_ = 0;  // wheel delta not yet used for a zoom step
 };
 
 }  // namespace quarvel

@@ -9,6 +9,8 @@
 #include <QStatusTipEvent>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "editor/application.h"
@@ -225,6 +227,92 @@ TEST_F(MainWindowTest, ZoomStaysWithinOneToFive) {
   EXPECT_FALSE(w.TBZoomOut->isEnabled());
 }
 
+// The canvas position under a point of the view's client area, unrounded.
+QPointF pictureAt(TFQuarvel2& w, QPointF p) {
+  return {(p.x() - w.JAMImage32->offsetHorz()) / w.JAMImage32->scale(),
+          (p.y() - w.JAMImage32->offsetVert()) / w.JAMImage32->scale()};
+}
+
+TEST_F(MainWindowTest, ZoomKeepsTheViewCentreOrThePointUnderThePointer) {
+  const QString path = save("tall.jam", withTextures(768, {{0, 0, 16, 16, 1}}));
+  TFQuarvel2& w = make();
+  w.resize(454, 300);
+  w.show();
+  w.OpenDocument(path);
+  CanvasView* view = w.JAMImage32;
+  view->verticalScrollBar()->setValue(200);
+  const QPointF centre = view->centre();
+  ASSERT_GT(centre.y(), 50);
+  bool handled = false;
+
+  // Each step: what it does, the point that must stay, and whether the horizontal range allows
+  // it to (at zoom 1 the picture is narrower than the view and cannot scroll sideways).
+  const struct Step {
+    const char* name;
+    std::function<void()> act;
+    QPointF anchor;
+    int zoom;
+    bool checkX;
+  } steps[] = {
+      {"button in", [&] { w.TBZoomInClick(); }, centre, 2, false},
+      {"button in again", [&] { w.TBZoomInClick(); }, centre, 3, true},
+      {"ctrl+wheel in over the picture", [&] { w.FormMouseWheel(view, Qt::ControlModifier, 120, {40, 30}, handled); },
+       {40, 30}, 4, true},
+      {"ctrl+wheel out over the picture", [&] { w.FormMouseWheel(view, Qt::ControlModifier, -120, {200, 90}, handled); },
+       {200, 90}, 3, true},
+      {"two half notches make one step",
+       [&] {
+         w.FormMouseWheel(view, Qt::ControlModifier, 60, {70, 20}, handled);
+         ASSERT_EQ(state.ZoomFactor, 3);
+         w.FormMouseWheel(view, Qt::ControlModifier, 60, {70, 20}, handled);
+       },
+       {70, 20}, 4, true},
+      {"ctrl+wheel elsewhere in the window", [&] { w.FormMouseWheel(&w, Qt::ControlModifier, -120, {5, 5}, handled); },
+       centre, 3, true},
+      {"button out", [&] { w.TBZoomOutClick(); }, centre, 2, true},
+      {"reset", [&] { w.TBZoomResetClick(); }, centre, 1, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const QPointF before = pictureAt(w, step.anchor);
+    step.act();
+    EXPECT_EQ(state.ZoomFactor, step.zoom);
+    EXPECT_EQ(view->scale(), step.zoom);
+    const QPointF after = pictureAt(w, step.anchor);
+    // Scroll positions are whole screen pixels: the point may move by half of one.
+    EXPECT_NEAR(after.y(), before.y(), 0.5 / step.zoom);
+    if (step.checkX) {
+      EXPECT_NEAR(after.x(), before.x(), 0.5 / step.zoom);
+    }
+  }
+  EXPECT_TRUE(w.TBZoomIn->isEnabled());
+  EXPECT_FALSE(w.TBZoomOut->isEnabled());
+}
+
+TEST_F(MainWindowTest, CtrlWheelOverThePictureZoomsAndThePlainWheelScrolls) {
+  const QString path = save("tall.jam", withTextures(768, {{0, 0, 16, 16, 1}}));
+  TFQuarvel2& w = make();
+  w.resize(454, 300);
+  w.show();
+  w.OpenDocument(path);
+  QWidget* viewport = w.JAMImage32->viewport();
+  auto turn = [&](int delta, Qt::KeyboardModifiers modifiers) {
+    const QPointF at(60, 80);
+    QWheelEvent e(at, viewport->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &e);
+  };
+  turn(120, Qt::ControlModifier);
+  EXPECT_EQ(state.ZoomFactor, 2);
+  // The point under the pointer stayed: canvas (60, 80) is now drawn at view (60, 80).
+  EXPECT_EQ(pictureAt(w, {60, 80}), QPointF(60, 80));
+  const int top = w.JAMImage32->verticalScrollBar()->value();
+  turn(-120, {});
+  EXPECT_EQ(state.ZoomFactor, 2);
+  EXPECT_EQ(w.JAMImage32->verticalScrollBar()->value(), top + 120);
+  turn(-120, Qt::ControlModifier);
+  EXPECT_EQ(state.ZoomFactor, 1);
+}
+
 TEST_F(MainWindowTest, GridButtonTogglesTheOption) {
   const QString path = save("g.jam", withTextures(32, {{0, 0, 16, 16, 1}, {16, 0, 16, 16, 2}}));
   TFQuarvel2& w = make();
@@ -245,6 +333,7 @@ TEST_F(MainWindowTest, WheelScrollsThePicture) {
   for (int i = 0; i < 4; ++i) w.TBZoomInClick();
   QScrollBar* bar = w.JAMImage32->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 240);
+  bar->setValue(0);
   bool handled = false;
   w.FormMouseWheel(&w, {}, -120, {}, handled);
   EXPECT_EQ(bar->value(), 120);
