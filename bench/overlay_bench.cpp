@@ -39,7 +39,7 @@ void BM_DrawOverlay(benchmark::State& state) {
   OverlayRenderer renderer;
   OverlaySettings settings;  // grid on, the default colours
   QImage image;
-  renderer.render(jam, settings, 0, image);  // the labels' glyphs are made once per ID
+  renderer.render(jam, settings, 0, image);  // the digits' glyphs are made once
   for (auto _ : state) {
     renderer.render(jam, settings, static_cast<int>(state.iterations() % 1792), image);
     benchmark::DoNotOptimize(image.constBits());
@@ -49,7 +49,8 @@ void BM_DrawOverlay(benchmark::State& state) {
 BENCHMARK(BM_DrawOverlay)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawOverlayFirstTime(benchmark::State& state) {
-  // The first redraw after start-up also renders every label's glyphs.
+  // The first redraw with a new renderer also measures the labels' font and draws the digits'
+  // glyphs, once for each sub-pixel position the labels need.
   const THWJAM& jam = largest();
   QImage image;
   for (auto _ : state) {

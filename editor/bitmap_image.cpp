@@ -1,5 +1,8 @@
 #include "editor/bitmap_image.h"
 
+#include <bit>
+#include <cstring>
+
 namespace quarvel {
 
 void copyToImage(const Bitmap& bitmap, QImage& image) {
@@ -11,7 +14,16 @@ void copyToImage(const Bitmap& bitmap, QImage& image) {
     const std::uint8_t* src = bitmap.scanLine(y);
     auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
     if (bitmap.pixelFormat() == PixelFormat::Rgb24) {
-      for (int x = 0; x < w; ++x)
+      int x = 0;
+      if constexpr (std::endian::native == std::endian::little) {
+        // Blue, green, red in one four-byte load; the fourth byte, the next pixel's, is dropped.
+        for (; x < w - 1; ++x) {
+          std::uint32_t bgr;
+          std::memcpy(&bgr, src + 3 * x, 4);
+          dst[x] = 0xFF000000u | (bgr & 0xFFFFFFu);
+        }
+      }
+      for (; x < w; ++x)
         dst[x] = 0xFF000000u | (static_cast<QRgb>(src[3 * x + 2]) << 16) |
                  (static_cast<QRgb>(src[3 * x + 1]) << 8) | src[3 * x];
     } else {

@@ -2,7 +2,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "editor/bitmap_image.h"
 #include "editor/system_colors.h"
@@ -13,8 +15,6 @@ namespace {
 
 // 96 dots per inch, as the labels' point size is meant.
 constexpr int kDotsPerMeter96 = 3780;
-// Room around a label's box for glyph parts that stick out of it.
-constexpr int kMargin = 8;
 
 }  // namespace
 
@@ -36,7 +36,7 @@ QFont OverlayRenderer::defaultFont() {
 void OverlayRenderer::setFont(const QFont& font) {
   font_ = font;
   font_.setStyleStrategy(QFont::StyleStrategy(font_.styleStrategy() | QFont::NoAntialias));
-  labels_.clear();
+  face_.reset();
 }
 
 QSize OverlayRenderer::textSize(const QString& text) const {
@@ -47,48 +47,100 @@ QSize OverlayRenderer::textSize(const QString& text) const {
   return {fm.horizontalAdvance(text), fm.height()};
 }
 
-OverlayRenderer::Label& OverlayRenderer::label(std::uint16_t id) {
-  if (labels_.empty()) labels_.resize(65536);
-  if (labels_[id]) return *labels_[id];
+namespace {
 
-  const QString text = QString::number(id);
-  const QSize size = textSize(text);
-  Label l;
-  l.width = size.width();
-  l.height = size.height();
+// Every ordered pair of digits once (a de Bruijn sequence): laying it out gives each digit's
+// advance before every other digit, kerning included.
+const char kAllDigitPairs[] =
+    "00102030405060708091121314151617181922324252627282933435363738394454647484955657585966768697787988990";
 
-  QImage mask(size.width() + 2 * kMargin, size.height() + 2 * kMargin, QImage::Format_ARGB32_Premultiplied);
-  mask.setDotsPerMeterX(kDotsPerMeter96);
-  mask.setDotsPerMeterY(kDotsPerMeter96);
-  mask.fill(Qt::transparent);
+std::int32_t in64ths(qreal pixels) { return static_cast<std::int32_t>(std::lround(pixels * 64)); }
+
+}  // namespace
+
+OverlayRenderer::Face& OverlayRenderer::face() {
+  if (face_) return *face_;
+  auto f = std::make_unique<Face>();
+  QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+  device.setDotsPerMeterX(kDotsPerMeter96);
+  device.setDotsPerMeterY(kDotsPerMeter96);
+  const QFontMetrics fm(font_, &device);
+  f->height = fm.height();
+  f->ascent = fm.ascent();
+  const QFontMetricsF exact(font_, &device);
+  for (int d = 0; d < 10; ++d) {
+    f->advance[d] = in64ths(exact.horizontalAdvance(QChar(u'0' + d)));
+    for (int e = 0; e < 10; ++e) f->pairAdvance[d][e] = f->advance[d];
+  }
+
+  const QString pairs = QString::fromLatin1(kAllDigitPairs);
+  QTextLayout layout(pairs, font_, &device);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  const QList<QGlyphRun> runs = layout.glyphRuns();
+  // One run of one glyph per digit, as the labels' font lays digits out; anything else (a
+  // fallback font) keeps the plain advances.
+  if (runs.size() == 1 && runs.front().positions().size() == pairs.size()) {
+    const QList<QPointF> positions = runs.front().positions();
+    for (qsizetype i = 0; i + 1 < pairs.size(); ++i)
+      f->pairAdvance[pairs[i].unicode() - u'0'][pairs[i + 1].unicode() - u'0'] =
+          in64ths(positions[i + 1].x() - positions[i].x());
+  }
+  face_ = std::move(f);
+  return *face_;
+}
+
+void OverlayRenderer::drawGlyphs(Face& f, int phase) {
+  // Room around each digit's advance box for glyph parts that stick out of it.
+  const int margin = (f.height + 1) / 2;
+  int cell = 0;
+  for (const std::int32_t a : f.advance) cell = std::max(cell, (a >> 6) + 1);
+  cell += 2 * margin;
+  QImage strip(10 * cell, f.height + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+  strip.setDotsPerMeterX(kDotsPerMeter96);
+  strip.setDotsPerMeterY(kDotsPerMeter96);
+  strip.fill(Qt::transparent);
   {
-    QPainter p(&mask);
+    QPainter p(&strip);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setFont(font_);
     p.setPen(Qt::white);
-    const QFontMetrics fm(font_, &mask);
-    p.drawText(QPoint(kMargin, kMargin + fm.ascent()), text);
+    for (int d = 0; d < 10; ++d)
+      p.drawText(QPointF(d * cell + margin + phase / 64.0, margin + f.ascent), QString(QChar(u'0' + d)));
   }
-  // Full-opacity pixels only: a glyph pixel is on or off.
-  for (int y = 0; y < mask.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-    int x = 0;
-    while (x < mask.width()) {
-      while (x < mask.width() && qAlpha(row[x]) < 128) ++x;
-      const int start = x;
-      while (x < mask.width() && qAlpha(row[x]) >= 128) ++x;
-      if (x > start) l.spans.push_back({y - kMargin, start - kMargin, x - kMargin});
+  for (int d = 0; d < 10; ++d) {
+    auto g = std::make_unique<Glyph>();
+    const int penX = d * cell + margin;
+    // Full-opacity pixels only: a glyph pixel is on or off.
+    for (int y = 0; y < strip.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+      int x = d * cell;
+      const int end = x + cell;
+      while (x < end) {
+        while (x < end && qAlpha(row[x]) < 128) ++x;
+        const int start = x;
+        while (x < end && qAlpha(row[x]) >= 128) ++x;
+        if (x > start) g->spans.push_back({y - margin, start - penX, x - penX});
+      }
     }
+    for (const Span& sp : g->spans) {
+      g->left = std::min(g->left, sp.x0);
+      g->right = std::max(g->right, sp.x1);
+      g->top = std::min(g->top, sp.y);
+      g->bottom = std::max(g->bottom, sp.y + 1);
+    }
+    f.glyphs[d][phase] = std::move(g);
   }
-  for (const Span& sp : l.spans) {
-    l.left = std::min(l.left, sp.x0);
-    l.right = std::max(l.right, sp.x1);
-    l.top = std::min(l.top, sp.y);
-    l.bottom = std::max(l.bottom, sp.y + 1);
-  }
-  labels_[id] = std::make_unique<Label>(std::move(l));
-  return *labels_[id];
+}
+
+OverlayRenderer::Glyph& OverlayRenderer::glyph(Face& f, int digit, int phase) {
+  if (!f.glyphs[digit][phase]) drawGlyphs(f, phase);
+  return *f.glyphs[digit][phase];
 }
 
 void OverlayRenderer::drawFrame(QImage& image, int left, int top, int w1, int h1, QRgb color) {
@@ -115,28 +167,47 @@ void OverlayRenderer::drawFrame(QImage& image, int left, int top, int w1, int h1
   }
 }
 
-void OverlayRenderer::drawLabel(QImage& image, Label& l, int x, int y, QRgb color) {
+void OverlayRenderer::drawGlyph(QImage& image, Glyph& g, int x, int y, QRgb color) {
   const int width = image.width(), height = image.height();
   QRgb* bits = reinterpret_cast<QRgb*>(image.bits());
   const std::ptrdiff_t stride = image.bytesPerLine() / 4;
-  if (x + l.left >= 0 && x + l.right <= width && y + l.top >= 0 && y + l.bottom <= height) {
+  if (x + g.left >= 0 && x + g.right <= width && y + g.top >= 0 && y + g.bottom <= height) {
     // Wholly inside, the common case: every glyph pixel by its offset, no clipping.
-    if (l.offsetStride != stride) {
-      l.offsets.clear();
-      for (const Span& s : l.spans)
-        for (int px = s.x0; px < s.x1; ++px) l.offsets.push_back(static_cast<std::int32_t>(s.y * stride + px));
-      l.offsetStride = stride;
+    if (g.offsetStride != stride) {
+      g.offsets.clear();
+      for (const Span& s : g.spans)
+        for (int px = s.x0; px < s.x1; ++px) g.offsets.push_back(static_cast<std::int32_t>(s.y * stride + px));
+      g.offsetStride = stride;
     }
     QRgb* origin = bits + y * stride + x;
-    for (const std::int32_t offset : l.offsets) origin[offset] = color;
+    for (const std::int32_t offset : g.offsets) origin[offset] = color;
     return;
   }
-  for (const Span& s : l.spans) {
+  for (const Span& s : g.spans) {
     const int py = y + s.y;
     if (py < 0 || py >= height) continue;
     const int a = std::max(x + s.x0, 0), b = std::min(x + s.x1, width);
     for (QRgb* p = bits + py * stride + a; p < bits + py * stride + b; ++p) *p = color;
   }
+}
+
+void OverlayRenderer::drawLabel(QImage& image, std::uint16_t id, int centreX, int centreY, QRgb color) {
+  Face& f = face();
+  int digits[5];
+  int n = 0;
+  for (unsigned v = id; n == 0 || v != 0; v /= 10) digits[n++] = static_cast<int>(v % 10);
+  std::reverse(digits, digits + n);
+  // Pen positions in 1/64 pixel from the text's left edge, and the text's width.
+  std::int32_t pen[5];
+  std::int32_t width64 = 0;
+  for (int k = 0; k < n; ++k) {
+    pen[k] = width64;
+    width64 += k + 1 < n ? f.pairAdvance[digits[k]][digits[k + 1]] : f.advance[digits[k]];
+  }
+  const int width = (width64 + 32) >> 6;  // rounded as the font's metrics round a text's width
+  const int x = centreX - width / 2, y = centreY - f.height / 2;
+  for (int k = 0; k < n; ++k)
+    drawGlyph(image, glyph(f, digits[k], pen[k] & 63), x + (pen[k] >> 6), y, color);
 }
 
 void OverlayRenderer::render(const THWJAM& jam, const OverlaySettings& settings, int selected, QImage& image) {
@@ -156,8 +227,7 @@ void OverlayRenderer::render(const THWJAM& jam, const OverlaySettings& settings,
     const int h1 = static_cast<std::uint16_t>(h.Height - 1);
     const QRgb color = isSelected ? chosen : normal;
     drawFrame(image, left, top, w1, h1, color);
-    Label& l = label(h.TextureID);
-    drawLabel(image, l, left + w1 / 2 - l.width / 2, top + h1 / 2 - l.height / 2, color);
+    drawLabel(image, h.TextureID, left + w1 / 2, top + h1 / 2, color);
   }
 }
 

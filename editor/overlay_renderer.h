@@ -38,24 +38,36 @@ class OverlayRenderer {
 
  private:
   struct Span {
-    int y, x0, x1;  // one run of glyph pixels, relative to the text's top-left corner
+    int y, x0, x1;  // one run of glyph pixels, relative to the glyph's pen position
   };
-  struct Label {
-    int width = 0, height = 0;  // the text's measured size
-    int left = 0, top = 0, right = 0, bottom = 0;  // the glyph pixels' bounds
+  // One digit drawn at one sub-pixel phase of its pen position.
+  struct Glyph {
     std::vector<Span> spans;
-    // The glyph pixels as offsets from the text's corner, for images of this row stride.
+    int left = 0, top = 0, right = 0, bottom = 0;  // the pixels' bounds
+    // The pixels as offsets from the pen position, for images of this row stride.
     std::vector<std::int32_t> offsets;
     std::ptrdiff_t offsetStride = 0;
   };
+  // The labels' font measured once: a label is composed from its digits' glyphs, placed as the
+  // font's layout places them in the whole string (advances in 1/64 pixel, kerning included).
+  struct Face {
+    int height = 0;  // the font's line height, the labels' TH
+    int ascent = 0;
+    std::int32_t advance[10] = {};    // a digit's advance, when nothing follows it
+    std::int32_t pairAdvance[10][10] = {};  // a digit's advance when the other follows it
+    // By digit and phase (1/64 pixel); made on first use, all ten digits of a phase at once.
+    std::unique_ptr<Glyph> glyphs[10][64];
+  };
 
-  Label& label(std::uint16_t id);
+  Face& face();
+  Glyph& glyph(Face& face, int digit, int phase);
+  void drawGlyphs(Face& face, int phase);
   static void drawFrame(QImage& image, int left, int top, int w1, int h1, QRgb color);
-  static void drawLabel(QImage& image, Label& label, int x, int y, QRgb color);
+  void drawLabel(QImage& image, std::uint16_t id, int centreX, int centreY, QRgb color);
+  static void drawGlyph(QImage& image, Glyph& glyph, int x, int y, QRgb color);
 
   QFont font_;
-  // The glyph pixels of every ID drawn so far, by ID; IDs repeat on every redraw.
-  std::vector<std::unique_ptr<Label>> labels_;
+  std::unique_ptr<Face> face_;  // for font_; made at the first label
 };
 
 }  // namespace quarvel

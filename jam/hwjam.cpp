@@ -1,5 +1,6 @@
 #include "jam/hwjam.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -17,13 +18,27 @@ void store16(std::uint8_t* p, std::uint16_t v) {
   p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
+// A pixel word as the three bytes blue, green, red of a 24-bit pixel, in the low three bytes.
+inline std::uint32_t wordToBgr(std::uint16_t w) {
+  return ((w & 0x1Fu) << 3) | (((w >> 5) & 0x3Fu) << 10) | (static_cast<std::uint32_t>(w >> 11) << 19);
+}
+
 // Pixel words of one row into a 24-bit canvas row, as a load makes it.
 void wordsToRow(const std::uint16_t* words, std::uint8_t* row) {
-  for (int x = 0; x < kCanvasWidth; ++x) {
-    const std::uint16_t w = words[x];
-    row[3 * x + 0] = static_cast<std::uint8_t>((w & 0x1F) << 3);         // blue
-    row[3 * x + 1] = static_cast<std::uint8_t>(((w >> 5) & 0x3F) << 2);  // green
-    row[3 * x + 2] = static_cast<std::uint8_t>((w >> 11) << 3);          // red
+  int x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four bytes a pixel, each store's fourth byte overwritten by the next pixel: one store
+    // instead of three. The last pixel stores its three bytes alone.
+    for (; x < kCanvasWidth - 1; ++x) {
+      const std::uint32_t bgr = wordToBgr(words[x]);
+      std::memcpy(row + 3 * x, &bgr, 4);
+    }
+  }
+  for (; x < kCanvasWidth; ++x) {
+    const std::uint32_t bgr = wordToBgr(words[x]);
+    row[3 * x + 0] = static_cast<std::uint8_t>(bgr);
+    row[3 * x + 1] = static_cast<std::uint8_t>(bgr >> 8);
+    row[3 * x + 2] = static_cast<std::uint8_t>(bgr >> 16);
   }
 }
 

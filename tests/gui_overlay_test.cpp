@@ -1,6 +1,8 @@
 // The overlay drawn over the canvas: frames on the outermost pixels, IDs centred, clipping,
 // colours and the grid options.
 #include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QPalette>
 #include <gtest/gtest.h>
 
@@ -149,6 +151,53 @@ TEST_F(OverlayTest, LaterTexturesDrawOverEarlierOnes) {
   // Texture 1 covers texture 0's top row; the selected first one is not moved to the end.
   const QImage image = render(32, {{0, 0, 16, 16}, {0, 0, 16, 16}}, 0);
   EXPECT_EQ(image.pixel(5, 0), kGreen);
+}
+
+TEST_F(OverlayTest, LabelsAreWhatTheFontDrawsForTheWholeString) {
+  // Labels are composed from cached digit glyphs; the reference here is the font drawing each
+  // ID as one string at the place the centring arithmetic gives for its measured size. Boxes
+  // of 64 x 24, four to a row, 128 to a sheet; the IDs run over every count of digits.
+  constexpr int kPerRow = 4, kWidth = 64, kHeight = 24, kPerSheet = kPerRow * (768 / kHeight);
+  std::vector<int> ids;
+  for (int id = 0; id < 1792; ++id) ids.push_back(id);
+  for (int id = 9990; id < 9990 + kPerSheet; ++id) ids.push_back(id);
+  for (int id = 65536 - kPerSheet; id < 65536; ++id) ids.push_back(id);
+
+  QImage reference;
+  for (std::size_t first = 0; first < ids.size(); first += kPerSheet) {
+    std::vector<Box> boxes;
+    for (std::size_t i = first; i < std::min(ids.size(), first + kPerSheet); ++i) {
+      const int n = static_cast<int>(i - first);
+      boxes.push_back({(n % kPerRow) * kWidth, (n / kPerRow) * kHeight, kWidth, kHeight, ids[i]});
+    }
+    const QImage image = render(768, boxes);
+
+    reference = QImage(256, 768, QImage::Format_RGB32);
+    reference.setDotsPerMeterX(3780);  // 96 dots per inch, as the labels' points are meant
+    reference.setDotsPerMeterY(3780);
+    reference.fill(kCanvasPixel);
+    {
+      QPainter p(&reference);
+      p.setRenderHint(QPainter::TextAntialiasing, false);
+      p.setFont(renderer.font());
+      p.setPen(QColor::fromRgb(kGreen));
+      const QFontMetrics metrics(renderer.font(), &reference);
+      for (const Box& b : boxes) {
+        p.drawRect(b.left, b.top, b.width - 1, b.height - 1);  // the outermost pixels
+        const QString text = QString::number(b.id);
+        const QSize size = renderer.textSize(text);
+        const int x = b.left + (b.width - 1) / 2 - size.width() / 2;
+        const int y = b.top + (b.height - 1) / 2 - size.height() / 2;
+        p.drawText(QPoint(x, y + metrics.ascent()), text);
+      }
+    }
+    for (int y = 0; y < 768; ++y)
+      for (int x = 0; x < 256; ++x)
+        if (image.pixel(x, y) != reference.pixel(x, y)) {
+          const Box& b = boxes[static_cast<std::size_t>((y / kHeight) * kPerRow + x / kWidth)];
+          FAIL() << "ID " << b.id << " differs at " << x << "," << y;
+        }
+  }
 }
 
 TEST(ColorValues, ConvertToDisplayPixels) {
