@@ -124,8 +124,24 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> fuzzSeeds() {
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> seeds;
   CollectingReporter reporter;
 
+  // The example's kinds of content on twelve rows: small enough for the fuzzing target, which
+  // passes over files that declare many more words.
   THWJAM example(reporter);
-  makeExample(example);
+  makeEmpty(example, 0, 12);
+  {
+    Random rnd(12);
+    struct Piece {
+      int left, width, id, flags;
+      Painter painter;
+    };
+    const Piece pieces[] = {{0, 64, 1, 0x1000, checker}, {64, 64, 2, 0x1008, diagonal}, {128, 32, 12, 0x1200, asphalt},
+                            {160, 32, 700, 0x1100, kerb}, {192, 32, 5, 0x1000, logo},    {224, 32, 1791, 0x1008, grass}};
+    for (const Piece& p : pieces) {
+      paint(*example.Canvas, p.left, 0, p.width, 12, rnd, p.painter);
+      example.Headers.push_back(header(p.left, 0, p.width, 12, p.id, p.flags));
+    }
+    example.TextureCount = static_cast<std::int16_t>(example.Headers.size());
+  }
   const std::vector<std::uint8_t> full = example.encodeFile();
   seeds.emplace_back("example", full);
   seeds.emplace_back("truncated-stream", std::vector<std::uint8_t>(full.begin(), full.begin() + full.size() / 2));
