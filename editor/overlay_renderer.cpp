@@ -94,13 +94,15 @@ OverlayRenderer::Face& OverlayRenderer::face() {
   return *face_;
 }
 
-void OverlayRenderer::drawGlyphs(Face& f, int phase) {
+void OverlayRenderer::drawGlyphs(Face& f, std::initializer_list<int> phases) {
   // Room around each digit's advance box for glyph parts that stick out of it.
   const int margin = (f.height + 1) / 2;
   int cell = 0;
   for (const std::int32_t a : f.advance) cell = std::max(cell, (a >> 6) + 1);
   cell += 2 * margin;
-  QImage strip(10 * cell, f.height + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+  const int rowHeight = f.height + 2 * margin;
+  // One strip for all: a row of ten cells for each phase.
+  QImage strip(10 * cell, rowHeight * static_cast<int>(phases.size()), QImage::Format_ARGB32_Premultiplied);
   strip.setDotsPerMeterX(kDotsPerMeter96);
   strip.setDotsPerMeterY(kDotsPerMeter96);
   strip.fill(Qt::transparent);
@@ -110,36 +112,55 @@ void OverlayRenderer::drawGlyphs(Face& f, int phase) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setFont(font_);
     p.setPen(Qt::white);
-    for (int d = 0; d < 10; ++d)
-      p.drawText(QPointF(d * cell + margin + phase / 64.0, margin + f.ascent), QString(QChar(u'0' + d)));
+    int top = 0;
+    for (const int phase : phases) {
+      for (int d = 0; d < 10; ++d)
+        p.drawText(QPointF(d * cell + margin + phase / 64.0, top + margin + f.ascent), QString(QChar(u'0' + d)));
+      top += rowHeight;
+    }
   }
-  for (int d = 0; d < 10; ++d) {
-    auto g = std::make_unique<Glyph>();
-    const int penX = d * cell + margin;
-    // Full-opacity pixels only: a glyph pixel is on or off.
-    for (int y = 0; y < strip.height(); ++y) {
-      const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
-      int x = d * cell;
-      const int end = x + cell;
-      while (x < end) {
-        while (x < end && qAlpha(row[x]) < 128) ++x;
-        const int start = x;
-        while (x < end && qAlpha(row[x]) >= 128) ++x;
-        if (x > start) g->spans.push_back({y - margin, start - penX, x - penX});
+  int top = 0;
+  for (const int phase : phases) {
+    for (int d = 0; d < 10; ++d) {
+      auto g = std::make_unique<Glyph>();
+      const int penX = d * cell + margin, penY = top + margin;
+      // Full-opacity pixels only: a glyph pixel is on or off.
+      for (int y = top; y < top + rowHeight; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+        int x = d * cell;
+        const int end = x + cell;
+        while (x < end) {
+          while (x < end && qAlpha(row[x]) < 128) ++x;
+          const int start = x;
+          while (x < end && qAlpha(row[x]) >= 128) ++x;
+          if (x > start) g->spans.push_back({y - penY, start - penX, x - penX});
+        }
       }
+      for (const Span& sp : g->spans) {
+        g->left = std::min(g->left, sp.x0);
+        g->right = std::max(g->right, sp.x1);
+        g->top = std::min(g->top, sp.y);
+        g->bottom = std::max(g->bottom, sp.y + 1);
+      }
+      f.glyphs[d][phase] = std::move(g);
     }
-    for (const Span& sp : g->spans) {
-      g->left = std::min(g->left, sp.x0);
-      g->right = std::max(g->right, sp.x1);
-      g->top = std::min(g->top, sp.y);
-      g->bottom = std::max(g->bottom, sp.y + 1);
-    }
-    f.glyphs[d][phase] = std::move(g);
+    top += rowHeight;
   }
 }
 
 OverlayRenderer::Glyph& OverlayRenderer::glyph(Face& f, int digit, int phase) {
-  if (!f.glyphs[digit][phase]) drawGlyphs(f, phase);
+  if (!f.probed) {
+    // Where a pen position lands (pixel, and sub-pixel step if the font engine has them)
+    // never goes down as the position goes up. So when the digits come out the same at the
+    // phases 0 and 63, they are the same at every phase in between, and one drawing serves all
+    // (the common case: monochrome glyphs are placed on whole pixels).
+    drawGlyphs(f, {0, 63});
+    f.probed = true;
+    f.phaseFree = true;
+    for (int d = 0; d < 10; ++d) f.phaseFree = f.phaseFree && f.glyphs[d][0]->spans == f.glyphs[d][63]->spans;
+  }
+  if (f.phaseFree) phase = 0;
+  if (!f.glyphs[digit][phase]) drawGlyphs(f, {phase});
   return *f.glyphs[digit][phase];
 }
 

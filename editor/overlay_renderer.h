@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,7 @@ class OverlayRenderer {
  private:
   struct Span {
     int y, x0, x1;  // one run of glyph pixels, relative to the glyph's pen position
+    bool operator==(const Span&) const = default;
   };
   // One digit drawn at one sub-pixel phase of its pen position.
   struct Glyph {
@@ -57,11 +59,14 @@ class OverlayRenderer {
     std::int32_t pairAdvance[10][10] = {};  // a digit's advance when the other follows it
     // By digit and phase (1/64 pixel); made on first use, all ten digits of a phase at once.
     std::unique_ptr<Glyph> glyphs[10][64];
+    bool probed = false;     // the digits have been drawn at the phases 0 and 63
+    bool phaseFree = false;  // and came out the same: phase 0 serves every phase
   };
 
   Face& face();
   Glyph& glyph(Face& face, int digit, int phase);
-  void drawGlyphs(Face& face, int phase);
+  // Draws the ten digits at each of the phases into face.glyphs.
+  void drawGlyphs(Face& face, std::initializer_list<int> phases);
   static void drawFrame(QImage& image, int left, int top, int w1, int h1, QRgb color);
   void drawLabel(QImage& image, std::uint16_t id, int centreX, int centreY, QRgb color);
   static void drawGlyph(QImage& image, Glyph& glyph, int x, int y, QRgb color);
