@@ -18,10 +18,35 @@ void store16(std::uint8_t* p, std::uint16_t v) {
   p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-// A pixel word as the three bytes blue, green, red of a 24-bit pixel, in the low three bytes.
-inline std::uint32_t wordToBgr(std::uint16_t w) {
-  return ((w & 0x1Fu) << 3) | (((w >> 5) & 0x3Fu) << 10) | (static_cast<std::uint32_t>(w >> 11) << 19);
+// A pixel word's blue byte and low green bits come from its low byte, its high green bits and
+// red byte from its high byte: two small tables give a 24-bit pixel (blue, green, red in the
+// low three bytes) in two look-ups instead of a dozen shifts and masks.
+struct BgrTables {
+  std::uint32_t low[256], high[256];
+};
+
+constexpr BgrTables makeBgrTables() {
+  BgrTables t{};
+  for (std::uint32_t v = 0; v < 256; ++v) {
+    t.low[v] = ((v & 0x1F) << 3) | ((v >> 5) << 10);
+    t.high[v] = ((v & 0x7) << 13) | ((v >> 3) << 19);
+  }
+  return t;
 }
+
+constexpr BgrTables kBgr = makeBgrTables();
+
+constexpr std::uint32_t wordToBgr(std::uint16_t w) { return kBgr.low[w & 0xFF] | kBgr.high[w >> 8]; }
+
+constexpr bool tablesMatchTheColourRule() {
+  for (std::uint32_t w = 0; w < 65536; ++w) {
+    const Color c = Word565ToColor(static_cast<std::uint16_t>(w));
+    const std::uint32_t bgr = ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16);
+    if (wordToBgr(static_cast<std::uint16_t>(w)) != bgr) return false;
+  }
+  return true;
+}
+static_assert(tablesMatchTheColourRule());
 
 // Pixel words of one row into a 24-bit canvas row, as a load makes it.
 void wordsToRow(const std::uint16_t* words, std::uint8_t* row) {
