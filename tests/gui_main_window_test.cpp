@@ -233,12 +233,21 @@ QPointF pictureAt(TFQuarvel2& w, QPointF p) {
           (p.y() - w.JAMImage32->offsetVert()) / w.JAMImage32->scale()};
 }
 
-TEST_F(MainWindowTest, ZoomKeepsTheViewCentreOrThePointUnderThePointer) {
-  const QString path = save("tall.jam", withTextures(768, {{0, 0, 16, 16, 1}}));
-  TFQuarvel2& w = make();
-  w.resize(454, 300);
-  w.show();
-  w.OpenDocument(path);
+class ZoomTest : public MainWindowTest {
+ protected:
+  // A window on screen with a sheet taller than its view.
+  TFQuarvel2& showTallSheet() {
+    const QString path = save("tall.jam", withTextures(768, {{0, 0, 16, 16, 1}}));
+    TFQuarvel2& w = make();
+    w.resize(454, 300);
+    w.show();
+    w.OpenDocument(path);
+    return w;
+  }
+};
+
+TEST_F(ZoomTest, ZoomKeepsTheViewCentreOrThePointUnderThePointer) {
+  TFQuarvel2& w = showTallSheet();
   CanvasView* view = w.JAMImage32;
   view->verticalScrollBar()->setValue(200);
   const QPointF centre = view->centre();
@@ -289,12 +298,8 @@ TEST_F(MainWindowTest, ZoomKeepsTheViewCentreOrThePointUnderThePointer) {
   EXPECT_FALSE(w.TBZoomOut->isEnabled());
 }
 
-TEST_F(MainWindowTest, CtrlWheelOverThePictureZoomsAndThePlainWheelScrolls) {
-  const QString path = save("tall.jam", withTextures(768, {{0, 0, 16, 16, 1}}));
-  TFQuarvel2& w = make();
-  w.resize(454, 300);
-  w.show();
-  w.OpenDocument(path);
+TEST_F(ZoomTest, CtrlWheelOverThePictureZoomsAndThePlainWheelScrolls) {
+  TFQuarvel2& w = showTallSheet();
   QWidget* viewport = w.JAMImage32->viewport();
   auto turn = [&](int delta, Qt::KeyboardModifiers modifiers) {
     const QPointF at(60, 80);
