@@ -434,9 +434,12 @@ TEST_F(FileRegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
   }
   FileRegistry store = makeStore();
   for (int writer = 0; writer < 2; ++writer)
-    for (int i = 0; i < kValues; ++i)
-      EXPECT_EQ(store.readText(CU, "Software\\Quarvel - Beta", "W" + std::to_string(writer) + "-" + std::to_string(i)),
-                std::to_string(i));
+    for (int i = 0; i < kValues; ++i) {
+      // Appended, not "W" + string: GCC 12 warns falsely (-Wrestrict) on that form at -O3.
+      std::string name = "W";
+      name += std::to_string(writer) + "-" + std::to_string(i);
+      EXPECT_EQ(store.readText(CU, "Software\\Quarvel - Beta", name), std::to_string(i));
+    }
   const auto shared = store.readText(CU, "Software\\Quarvel - Beta", "Shared");
   EXPECT_TRUE(shared == "0" || shared == "1");
   EXPECT_EQ(store.valueNames(CU, "Software\\Quarvel - Beta").size(), 2u * kValues + 1);
