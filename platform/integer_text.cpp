@@ -56,7 +56,11 @@ std::optional<std::int32_t> decimalToInteger(std::string_view text) {
 }
 
 std::string notAnIntegerMessage(std::string_view text) {
-  return "'" + std::string(text) + "' is not a valid integer value";
+  // Appended, not "'" + string: GCC 12 warns falsely (-Wrestrict) on that form at -O3.
+  std::string message = "'";
+  message += text;
+  message += "' is not a valid integer value";
+  return message;
 }
 
 }  // namespace quarvel
