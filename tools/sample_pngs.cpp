@@ -137,6 +137,9 @@ PngVariant variant(std::string name, std::uint8_t colorType, std::uint8_t bitDep
 
 Bytes pngChunk(const std::string& type, const Bytes& data) {
   Bytes out;
+  // Reserved at once: growing it piecemeal here draws a false -Wstringop-overflow from GCC 12
+  // at -O3.
+  out.reserve(12 + type.size() + data.size());
   put32be(out, static_cast<std::uint32_t>(data.size()));
   out.insert(out.end(), type.begin(), type.end());
   out.insert(out.end(), data.begin(), data.end());
