@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/startup.h"
+#include "app/startup_probe.h"
 #include "editor/Quarvel2Main.h"
 #include "editor/application.h"
 #include "editor/shell_services.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     QObject::connect(windows.FQuarvel2.get(), &TFQuarvel2::terminateRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     closeOnTerminationSignals(windows.FQuarvel2.get());
+    StartupProbe::installIfAsked(*windows.FQuarvel2, [&windows] { return windows.state.JAMLoaded; }, !file.empty());
     windows.FQuarvel2->show();
     status = QApplication::exec();
   }

@@ -120,6 +120,13 @@ void makeLargest(THWJAM& jam) {
   jam.TextureCount = static_cast<std::int16_t>(jam.Headers.size());
 }
 
+void makeMostTextures(THWJAM& jam) {
+  makeLargest(jam);
+  for (int i = jam.TextureCount; i < 32767; ++i)
+    jam.Headers.push_back(header((i * 8) % 256, (i / 32) % 760, 8, 8, i % 1792, 0x1000));
+  jam.TextureCount = static_cast<std::int16_t>(jam.Headers.size());
+}
+
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> fuzzSeeds() {
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> seeds;
   CollectingReporter reporter;

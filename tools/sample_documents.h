@@ -32,6 +32,9 @@ void makeExample(THWJAM& jam);
 // 768 rows and 1792 textures with mixed content (noise, flat areas, gradients, stripes).
 void makeLargest(THWJAM& jam);
 
+// The largest sheet with small textures added up to the most a file can declare (32,767).
+void makeMostTextures(THWJAM& jam);
+
 // Named byte streams for the fuzzing seed corpus: valid files and damaged ones.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> fuzzSeeds();
 

@@ -1,0 +1,98 @@
+// The editor window with a shown texture tree: a click on the picture that selects another
+// texture of the largest sheet (768 rows, 1792 textures), beside the overlay redraw such a click
+// makes (BM_DrawOverlay); and opening a file of 32,767 textures, the most a file can declare,
+// until the tree is shown, beside loading that file into a document alone.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+#include "editor/Quarvel2Global.h"
+#include "editor/Quarvel2Main.h"
+#include "editor/modal_host.h"
+#include "tools/sample_documents.h"
+
+namespace {
+
+using namespace quarvel;
+
+samples::CollectingReporter reporter;
+
+class NoQuestions : public ModalHost {
+  MessageButton messageBox(MessageKind, const QString&, const QString&, const std::vector<MessageButton>&) override {
+    throw std::logic_error("unexpected message");
+  }
+  std::optional<QString> inputQuery(const QString&, const QString&, const QString&) override {
+    throw std::logic_error("unexpected input box");
+  }
+  bool runFileDialog(THWJAMOpenDialogEx&) override { throw std::logic_error("unexpected file dialog"); }
+  int execDialog(QDialog&) override { throw std::logic_error("unexpected dialog"); }
+};
+
+// The editor window at its size, shown, with nothing but the sheets in a temporary folder.
+struct Editor {
+  QTemporaryDir dir;
+  Quarvel2Global state;
+  NoQuestions host;
+  TFQuarvel2 window{state, host, {}, nullptr};
+
+  Editor() { window.show(); settle(); }
+
+  QString save(const char* name, void (*fill)(THWJAM&)) {
+    THWJAM jam(reporter);
+    fill(jam);
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    if (!jam.SaveToFile(path.toStdString())) throw std::runtime_error("cannot write a sheet");
+    return path;
+  }
+  // Everything the last command left to do: layout and painting.
+  static void settle() { QApplication::processEvents(); }
+};
+
+void BM_PictureClickSelectsTexture(benchmark::State& state) {
+  Editor editor;
+  editor.window.OpenDocument(editor.save("largest.jam", samples::makeLargest));
+  Editor::settle();
+  const THWJAM& jam = *editor.state.CurrentJAM;
+  int texture = 0;
+  for (auto _ : state) {
+    // A texture far from the last one, so that every click changes the selection.
+    texture = (texture + 389) % jam.TextureCount;
+    const THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(texture)];
+    editor.window.JAMImage32MouseDown(Qt::LeftButton, {}, h.left() + h.Width / 2, h.top() + h.Height / 2);
+    Editor::settle();
+  }
+  if (editor.state.SelectedTexture != texture) state.SkipWithError("the click selected another texture");
+}
+BENCHMARK(BM_PictureClickSelectsTexture)->Unit(benchmark::kMillisecond);
+
+void BM_OpenMostTexturesToShownTree(benchmark::State& state) {
+  Editor editor;
+  const QString most = editor.save("most.jam", samples::makeMostTextures);
+  const QString small = editor.save("example.jam", samples::makeExample);
+  for (auto _ : state) {
+    // The document before goes untimed.
+    state.PauseTiming();
+    editor.window.OpenDocument(small);
+    Editor::settle();
+    state.ResumeTiming();
+    editor.window.OpenDocument(most);
+    Editor::settle();
+  }
+  if (!editor.state.JAMLoaded || editor.state.CurrentJAM->TextureCount != 32767) state.SkipWithError("not opened");
+}
+BENCHMARK(BM_OpenMostTexturesToShownTree)->Unit(benchmark::kMillisecond);
+
+void BM_LoadMostTexturesDocumentAlone(benchmark::State& state) {
+  Editor editor;
+  const std::string most = editor.save("most.jam", samples::makeMostTextures).toStdString();
+  for (auto _ : state) {
+    THWJAM jam(reporter);
+    if (!jam.LoadFromFile(most)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(jam.Headers.data());
+  }
+}
+BENCHMARK(BM_LoadMostTexturesDocumentAlone)->Unit(benchmark::kMillisecond);
+
+}  // namespace
