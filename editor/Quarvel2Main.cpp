@@ -326,18 +326,15 @@ void TFQuarvel2::buildLayout() {
   connect(JAMTreeNT, &QTreeWidget::itemClicked, this, [this] { runGuarded([this] { JAMTreeNTClick(); }); });
   connect(JAMTreeNT, &TextureTreeView::mouseDown, this,
           [this](Qt::MouseButton b) { runGuarded([this, b] { JAMTreeNTMouseDown(b); }); });
-  // Moving through the tree with the keyboard selects as a click does.
-  connect(JAMTreeNT, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
-            // Selecting a node opens it and closes the one left, unless that one contains it.
-            if (before && now) {
-              bool ancestor = false;
-              for (QTreeWidgetItem* p = now->parent(); p; p = p->parent()) ancestor |= p == before;
-              if (!ancestor) before->setExpanded(false);
-            }
-            if (now) now->setExpanded(true);
-            runGuarded([this] { JAMTreeNTClick(); });
-          });
+  // Moving through the tree with the keyboard selects as a click does (after the tree has opened
+  // the new node).
+  connect(JAMTreeNT, &QTreeWidget::currentItemChanged, this, [this] { runGuarded([this] { JAMTreeNTClick(); }); });
+  // Value nodes are made from the open document's headers when first needed.
+  JAMTreeNT->setHeaderSource([this](int texture) -> const THWJAM_HEADER* {
+    const THWJAM* jam = state_.CurrentJAM.get();
+    return jam && texture >= 0 && texture < jam->TextureCount ? &jam->Headers[static_cast<std::size_t>(texture)]
+                                                               : nullptr;
+  });
   connect(JAMTreeNT, &TextureTreeView::mouseDoubleClicked, this,
           [this] { runGuarded([this] { JAMTreeNTDblClick(); }); });
   connect(JAMTreeNT, &QWidget::customContextMenuRequested, this,
@@ -499,18 +496,7 @@ void TFQuarvel2::OpenDocument(const std::string& path) {
 }
 
 void TFQuarvel2::BuildTextureTree() {
-  const THWJAM& jam = *state_.CurrentJAM;
-  JAMTreeNT->clear();
-  JAMTreeNT->beginUpdate();
-  QTreeWidgetItem* root = JAMTreeNT->addRoot(displayText(fileNamePart(state_.CurrentFileName)), 2, 0);
-  QTreeWidgetItem* count = JAMTreeNT->addChild(root, textureCountText(jam.TextureCount), 3, 0);
-  for (int i = 0; i < jam.TextureCount; ++i)
-    JAMTreeNT->insertTextureNodes(i, jam.Headers[static_cast<std::size_t>(i)]);
-  root->setExpanded(true);
-  count->setExpanded(true);
-  JAMTreeNT->addChild(root, valueNodeText(FieldLabels[6], jam.CanvasHeight), 7, 1);
-  JAMTreeNT->setCurrentItem(nullptr);
-  JAMTreeNT->endUpdate();
+  JAMTreeNT->showDocument(displayText(fileNamePart(state_.CurrentFileName)), *state_.CurrentJAM);
 }
 
 OverlaySettings TFQuarvel2::overlaySettings() const {
@@ -551,12 +537,8 @@ void TFQuarvel2::JAMImage32MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int
     if (left <= cx && cx <= left + h.Width && top <= cy && cy <= top + h.Height) {
       state_.SelectedTexture = i;
       if (i == old) return;
-      JAMTreeNT->beginUpdate();
-      TextureTreeView::collapseAll(JAMTreeNT->nodeAt(1));
-      QTreeWidgetItem* node = JAMTreeNT->nodeAt(2 + 6 * i);
-      JAMTreeNT->setSelectedNode(node);
-      node->setExpanded(true);
-      JAMTreeNT->endUpdate();
+      // Collapse node 1 with its descendants, select node 2 + 6i and open it, in one batch.
+      JAMTreeNT->showTexture(i);
       DrawOverlay(i);
       return;
     }
@@ -743,7 +725,21 @@ void TFQuarvel2::showEvent(QShowEvent* event) {
   if (shown_) return;
   shown_ = true;
   if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
-  runGuarded([this] { FormShow(); });
+}
+
+void TFQuarvel2::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  if (painted_) return;
+  painted_ = true;
+  // The first show's work (its boxes, the command-line file) comes right after this paint
+  // pass, so that no box ever stands over a window not yet drawn.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        runGuarded([this] { FormShow(); });
+        firstShowDone_ = true;
+      },
+      Qt::QueuedConnection);
 }
 
 void TFQuarvel2::FormShow() {
@@ -752,8 +748,9 @@ void TFQuarvel2::FormShow() {
     for (const std::string& warning : shell_->takeWarnings())
       host_.messageBox(MessageKind::Warning, QStringLiteral("Warning"), displayText(warning),
                        {MessageButton::Ok});
-  // A copy: a failed open empties the current file name.
-  if (!state_.CurrentFileName.empty()) OpenDocument(std::string(state_.CurrentFileName));
+  // A copy: a failed open empties the current file name. A document opened before the window
+  // was first drawn (a drop) has taken the command-line file's place.
+  if (!state_.CurrentFileName.empty() && !state_.JAMLoaded) OpenDocument(std::string(state_.CurrentFileName));
 }
 
 void TFQuarvel2::dfsMRUMRUItemClick(const std::string& fileName) {

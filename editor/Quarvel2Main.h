@@ -133,6 +133,9 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   // The document's error boxes.
   void showError(const std::string& message) override;
 
+  // True once the first show's work (FormShow, right after the window was first drawn) has run.
+  bool firstShowDone() const { return firstShowDone_; }
+
   // True once Exit or an accepted close has ended the application.
   bool terminated() const { return terminated_; }
 
@@ -143,6 +146,7 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -179,6 +183,8 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   std::vector<QAction*> recentFileActions_;
   bool hintHandlerInstalled_ = false;
   bool shown_ = false;
+  bool painted_ = false;
+  bool firstShowDone_ = false;
   bool terminated_ = false;
 };
 

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <algorithm>
+#include <utility>
 
 #include "editor/Quarvel2Main.h"
 #include "jam/document_edits.h"
@@ -12,6 +14,20 @@ namespace quarvel {
 namespace {
 constexpr int kTagRole = Qt::UserRole;
 constexpr int kPictureRole = Qt::UserRole + 1;
+
+// The value nodes of a texture, children 0 to 4: field, picture, tag.
+struct ValueNode {
+  HeaderField field;
+  int picture, tag;
+};
+constexpr ValueNode kValueNodes[] = {{HeaderField::Left, 6, 1},
+                                     {HeaderField::Top, 6, 1},
+                                     {HeaderField::Width, 7, 1},
+                                     {HeaderField::Height, 7, 1},
+                                     {HeaderField::Flags, 9, 0}};
+constexpr int kValueNodeCount = 5;
+// Nodes per texture: the texture node and its value nodes.
+constexpr int kNodesPerTexture = 1 + kValueNodeCount;
 
 // Every row is 16 pixels high, an even height, as the pictures are.
 class RowHeightDelegate : public QStyledItemDelegate {
@@ -23,6 +39,12 @@ class RowHeightDelegate : public QStyledItemDelegate {
     return s;
   }
 };
+
+int decimalDigits(unsigned value) {
+  int digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
 }  // namespace
 
 QString valueNodeText(const char* label, long long value) {
@@ -42,7 +64,8 @@ TextureTreeView::TextureTreeView(QWidget* parent) : QTreeWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setAutoScroll(true);
   setExpandsOnDoubleClick(false);
-  header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // The column's width is set from the node texts as they are made, never by measuring rows.
+  header()->setSectionResizeMode(QHeaderView::Fixed);
   header()->setStretchLastSection(false);
   // The selection shows only while the tree has the focus.
   QPalette pal = palette();
@@ -50,28 +73,116 @@ TextureTreeView::TextureTreeView(QWidget* parent) : QTreeWidget(parent) {
   pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Inactive, QPalette::Text));
   setPalette(pal);
   setItemDelegate(new RowHeightDelegate(this));
+
+  // A texture node opened by the user gets its value nodes now.
+  connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
+    ensureValueNodes(node);
+    std::erase_if(expanded_, [](const QPersistentModelIndex& i) { return !i.isValid(); });
+    expanded_.emplace_back(indexFromItem(node));
+  });
+  connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) {
+    const QModelIndex index = indexFromItem(node);
+    std::erase_if(expanded_, [&](const QPersistentModelIndex& i) { return !i.isValid() || i == index; });
+  });
+  // Auto-expand, as single-expand: the newly selected node opens, and the node left closes
+  // unless it contains the new one.
+  connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
+    if (before && now) {
+      bool ancestor = false;
+      for (QTreeWidgetItem* p = now->parent(); p; p = p->parent()) ancestor |= p == before;
+      if (!ancestor) before->setExpanded(false);
+    }
+    if (now) expandNode(now);
+  });
 }
 
-void TextureTreeView::decorate(QTreeWidgetItem* node, const QString& text, int picture, int tag) const {
+QTreeWidgetItem* TextureTreeView::makeNode(const QString& text, int picture, int tag) const {
+  auto* node = new QTreeWidgetItem;
   node->setText(0, text);
   node->setData(0, kTagRole, tag);
   node->setData(0, kPictureRole, picture);
   if (picture >= 0 && picture < static_cast<int>(images_.size())) node->setIcon(0, images_[static_cast<std::size_t>(picture)]);
-}
-
-QTreeWidgetItem* TextureTreeView::addRoot(const QString& text, int picture, int tag) {
-  auto* node = new QTreeWidgetItem;
-  decorate(node, text, picture, tag);
-  addTopLevelItem(node);
   return node;
 }
 
-QTreeWidgetItem* TextureTreeView::addChild(QTreeWidgetItem* parent, const QString& text, int picture, int tag) {
-  auto* node = new QTreeWidgetItem;
-  decorate(node, text, picture, tag);
-  parent->addChild(node);
+QTreeWidgetItem* TextureTreeView::makeTextureNode(const THWJAM_HEADER& header) const {
+  QTreeWidgetItem* node = makeNode(valueNodeText(FieldLabels[0], header.TextureID), 4, 1);
+  // Its value nodes come when it opens; the open button shows before they are there.
+  node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   return node;
 }
+
+void TextureTreeView::ensureValueNodes(QTreeWidgetItem* texture) {
+  if (!texture || texture->childCount() > 0 || level(texture) != 2 || !headers_) return;
+  const THWJAM_HEADER* header = headers_(indexAmongSiblings(texture));
+  if (!header) return;
+  QList<QTreeWidgetItem*> values;
+  for (const ValueNode& v : kValueNodes) {
+    const int field = static_cast<int>(v.field);
+    values.append(makeNode(valueNodeText(FieldLabels[field], fieldValue(*header, v.field)), v.picture, v.tag));
+  }
+  texture->addChildren(values);
+  for (const QTreeWidgetItem* v : values) widenColumnFor(v);
+}
+
+void TextureTreeView::expandNode(QTreeWidgetItem* node) {
+  ensureValueNodes(node);
+  node->setExpanded(true);
+}
+
+void TextureTreeView::showDocument(const QString& rootText, const THWJAM& jam) {
+  clear();
+  expanded_.clear();
+  beginUpdate();
+  const int textures = std::max(0, static_cast<int>(jam.TextureCount));
+  // The whole tree is put together before the view sees it, so the view takes it in at once.
+  QTreeWidgetItem* root = makeNode(rootText, 2, 0);
+  QTreeWidgetItem* count = makeNode(textureCountText(jam.TextureCount), 3, 0);
+  root->addChild(count);
+  QList<QTreeWidgetItem*> nodes;
+  nodes.reserve(textures);
+  unsigned highestID = 0;
+  for (int i = 0; i < textures; ++i) {
+    const THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(i)];
+    nodes.append(makeTextureNode(h));
+    highestID = std::max<unsigned>(highestID, h.TextureID);
+  }
+  count->addChildren(nodes);
+  QTreeWidgetItem* canvas = makeNode(valueNodeText(FieldLabels[6], jam.CanvasHeight), 7, 1);
+  root->addChild(canvas);
+  addTopLevelItem(root);
+  root->setExpanded(true);
+  count->setExpanded(true);
+  setCurrentItem(nullptr);
+
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  nodeOverhead_ = itemDelegate()->sizeHint(option, indexFromItem(root)).width() -
+                  fontMetrics().horizontalAdvance(root->text(0));
+  columnWidth_ = 0;
+  for (const QTreeWidgetItem* n : {root, count, canvas}) widenColumnFor(n);
+  if (textures > 0) {
+    // The texture nodes' texts differ only in their digits: the longest ID in the widest digit.
+    int digit = 0;
+    for (char c = '0'; c <= '9'; ++c) digit = std::max(digit, fontMetrics().horizontalAdvance(QLatin1Char(c)));
+    const QString label = QString::fromLatin1(FieldLabels[0]) + QStringLiteral(": ");
+    widenColumn(nodeWidth(2, label) + digit * decimalDigits(highestID));
+  }
+  endUpdate();
+}
+
+int TextureTreeView::nodeWidth(int level, const QString& text) const {
+  // Root decorations are shown, so even the root is indented once.
+  return indentation() * (level + 1) + nodeOverhead_ + fontMetrics().horizontalAdvance(text);
+}
+
+void TextureTreeView::widenColumn(int width) {
+  if (width <= columnWidth_) return;
+  columnWidth_ = width;
+  header()->resizeSection(0, width);
+}
+
+void TextureTreeView::widenColumnFor(const QTreeWidgetItem* node) { widenColumn(nodeWidth(level(node), node->text(0))); }
 
 int TextureTreeView::tag(const QTreeWidgetItem* node) { return node->data(0, kTagRole).toInt(); }
 
@@ -86,67 +197,65 @@ int TextureTreeView::indexAmongSiblings(const QTreeWidgetItem* node) {
   return node->treeWidget()->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node));
 }
 
-namespace {
-int subtreeSize(const QTreeWidgetItem* node) {
-  int n = 1;
-  for (int i = 0; i < node->childCount(); ++i) n += subtreeSize(node->child(i));
-  return n;
-}
-}  // namespace
-
-int TextureTreeView::absoluteIndex(const QTreeWidgetItem* node) const {
-  // Everything before a node in display order: its ancestors, and the whole subtrees of the
-  // siblings before it and before each ancestor.
-  int index = 0;
-  for (const QTreeWidgetItem* n = node; n; n = n->parent()) {
-    const int pos = indexAmongSiblings(n);
-    for (int i = 0; i < pos; ++i)
-      index += subtreeSize(n->parent() ? n->parent()->child(i) : topLevelItem(i));
-    if (n->parent()) ++index;
-  }
-  return index;
-}
-
-QTreeWidgetItem* TextureTreeView::nodeAt(int absolute) const {
-  if (absolute < 0) return nullptr;
-  // Descend, skipping whole subtrees that end before the index.
-  auto pick = [&](auto&& self, QTreeWidgetItem* parent, int count, int remaining) -> QTreeWidgetItem* {
-    for (int i = 0; i < count; ++i) {
-      QTreeWidgetItem* child = parent ? parent->child(i) : topLevelItem(i);
-      if (remaining == 0) return child;
-      const int size = subtreeSize(child);
-      if (remaining < size) return self(self, child, child->childCount(), remaining - 1);
-      remaining -= size;
-    }
-    return nullptr;
-  };
-  return pick(pick, nullptr, topLevelItemCount(), absolute);
-}
-
-int TextureTreeView::nodeCount() const {
-  int n = 0;
-  for (int i = 0; i < topLevelItemCount(); ++i) n += subtreeSize(topLevelItem(i));
-  return n;
-}
-
 QTreeWidgetItem* TextureTreeView::countNode() const {
   // The root's first child; the textures are its children.
   QTreeWidgetItem* root = topLevelItem(0);
   return root ? root->child(0) : nullptr;
 }
 
+QTreeWidgetItem* TextureTreeView::textureNode(int texture) const {
+  QTreeWidgetItem* count = countNode();
+  return count ? count->child(texture) : nullptr;
+}
+
+QTreeWidgetItem* TextureTreeView::canvasHeightNode() const {
+  // The root's last child.
+  QTreeWidgetItem* root = topLevelItem(0);
+  return root && root->childCount() > 1 ? root->child(root->childCount() - 1) : nullptr;
+}
+
+int TextureTreeView::nodeCount() const {
+  const QTreeWidgetItem* count = countNode();
+  return count ? 3 + kNodesPerTexture * count->childCount() : (topLevelItem(0) ? 1 : 0);
+}
+
+int TextureTreeView::absoluteIndex(const QTreeWidgetItem* node) const {
+  switch (level(node)) {
+    case 0:
+      return 0;
+    case 1:
+      return node == countNode() ? 1 : nodeCount() - 1;
+    case 2:
+      return 2 + kNodesPerTexture * indexAmongSiblings(node);
+    default:
+      return 2 + kNodesPerTexture * indexAmongSiblings(node->parent()) + 1 + indexAmongSiblings(node);
+  }
+}
+
+QTreeWidgetItem* TextureTreeView::madeNodeAt(int absolute) const {
+  const int count = nodeCount();
+  if (absolute < 0 || absolute >= count) return nullptr;
+  if (absolute == 0) return topLevelItem(0);
+  if (absolute == 1) return countNode();
+  if (absolute == count - 1) return canvasHeightNode();
+  QTreeWidgetItem* node = textureNode((absolute - 2) / kNodesPerTexture);
+  const int field = (absolute - 2) % kNodesPerTexture;
+  return field == 0 ? node : node->child(field - 1);
+}
+
+QTreeWidgetItem* TextureTreeView::nodeAt(int absolute) {
+  // A value node (not the texture node itself) is made with its siblings.
+  if (absolute >= 2 && absolute < nodeCount() - 1 && (absolute - 2) % kNodesPerTexture != 0)
+    ensureValueNodes(textureNode((absolute - 2) / kNodesPerTexture));
+  return madeNodeAt(absolute);
+}
+
 void TextureTreeView::insertTextureNodes(int position, const THWJAM_HEADER& header) {
   QTreeWidgetItem* count = countNode();
   if (!count) return;
-  auto* texture = new QTreeWidgetItem;
-  decorate(texture, valueNodeText(FieldLabels[0], header.TextureID), 4, 1);
-  // Left, Top, Width, Height, Flags: pictures and tags.
-  const int pictures[] = {6, 6, 7, 7, 9};
-  const int tags[] = {1, 1, 1, 1, 0};
-  for (int f = 1; f <= 5; ++f)
-    addChild(texture, valueNodeText(FieldLabels[f], fieldValue(header, static_cast<HeaderField>(f))), pictures[f - 1],
-             tags[f - 1]);
+  QTreeWidgetItem* texture = makeTextureNode(header);
   count->insertChild(position, texture);
+  widenColumnFor(texture);
 }
 
 void TextureTreeView::removeTextureNodes(int position) {
@@ -159,35 +268,48 @@ void TextureTreeView::removeTextureNodes(int position) {
   delete count->takeChild(position);
 }
 
-void TextureTreeView::setTextureCount(int n) {
-  if (QTreeWidgetItem* count = countNode()) count->setText(0, textureCountText(n));
+void TextureTreeView::rewrite(QTreeWidgetItem* node, const QString& text) {
+  if (!node) return;
+  node->setText(0, text);
+  widenColumnFor(node);
 }
 
+void TextureTreeView::setTextureCount(int n) { rewrite(countNode(), textureCountText(n)); }
+
 void TextureTreeView::setTextureNodeText(int texture, int field, const QString& text) {
-  QTreeWidgetItem* count = countNode();
-  QTreeWidgetItem* node = count ? count->child(texture) : nullptr;
+  QTreeWidgetItem* node = textureNode(texture);
   if (node && field > 0) node = node->child(field - 1);
-  if (node) node->setText(0, text);
+  rewrite(node, text);
 }
 
 void TextureTreeView::setNodeText(int absolute, const QString& text) {
-  if (QTreeWidgetItem* node = nodeAt(absolute)) node->setText(0, text);
+  rewrite(madeNodeAt(absolute), text);
 }
 
 void TextureTreeView::setCanvasHeightText(const QString& text) {
-  // The root's last child.
-  QTreeWidgetItem* root = topLevelItem(0);
-  if (QTreeWidgetItem* node = root ? root->child(root->childCount() - 1) : nullptr) node->setText(0, text);
+  rewrite(canvasHeightNode(), text);
+}
+
+void TextureTreeView::showTexture(int texture) {
+  QTreeWidgetItem* node = textureNode(texture);
+  if (!node) return;
+  beginUpdate();
+  // Everything below the count node closes but the texture that opens again; the count node
+  // itself ends open, as selecting a node inside it makes it visible.
+  for (const QPersistentModelIndex& index : std::vector(expanded_)) {
+    QTreeWidgetItem* open = index.isValid() ? itemFromIndex(index) : nullptr;
+    if (open && open != node && level(open) >= 2) open->setExpanded(false);
+  }
+  for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+    if (!p->isExpanded()) p->setExpanded(true);
+  setSelectedNode(node);
+  expandNode(node);
+  endUpdate();
 }
 
 void TextureTreeView::setSelectedNode(QTreeWidgetItem* node) {
   setCurrentItem(node);
   if (node) scrollToItem(node);
-}
-
-void TextureTreeView::collapseAll(QTreeWidgetItem* node) {
-  for (int i = 0; i < node->childCount(); ++i) collapseAll(node->child(i));
-  node->setExpanded(false);
 }
 
 void TextureTreeView::beginUpdate() {

@@ -3,6 +3,8 @@
 // handler.
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QTreeWidgetItemIterator>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -62,14 +64,52 @@ TEST_F(MainWindowTest, HintsOfMenusAndButtonsShowInTheThirdPanel) {
   EXPECT_EQ(w.StatusBar->currentMessage(), "");
 }
 
-TEST_F(MainWindowTest, CommandLineFileOpensWhenFirstShown) {
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(MainWindowTest, CommandLineFileOpensRightAfterTheFirstPaint) {
   const QString path = save("cars.jam", samples::makeExample);
   TFQuarvel2& w = make({path, "ignored"});
   EXPECT_EQ(w.windowTitle(), "Quarvel2000");
   EXPECT_EQ(state.CurrentFileName, path.toStdString());
+  PaintCounter painted(w);
+  int paintsWhenOpened = -1;
+  QObject::connect(w.JAMTreeNT->model(), &QAbstractItemModel::rowsInserted, &w, [&] { paintsWhenOpened = painted.paints; });
   w.show();
+  EXPECT_FALSE(state.JAMLoaded);
+  ASSERT_TRUE(waitUntil([&] { return w.firstShowDone(); }));
   EXPECT_TRUE(state.JAMLoaded);
   EXPECT_EQ(w.windowTitle(), "Quarvel2000 - [ cars.jam ]");
+  EXPECT_GT(paintsWhenOpened, 0);
+}
+
+TEST_F(MainWindowTest, ErrorBoxAboutTheCommandLineFileStandsOverADrawnWindow) {
+  const QString path = dir.filePath("notes.jam");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("plain text, not a JAM file");
+  file.close();
+  TFQuarvel2& w = make({path});
+  PaintCounter painted(w);
+  int paintsBeforeBox = -1;
+  host.whenMessageShown = [&](const ShownMessage&) { paintsBeforeBox = painted.paints; };
+  ASSERT_TRUE(showUntilFirstShowDone(w));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].kind, MessageKind::Error);
+  EXPECT_GT(paintsBeforeBox, 0);
+  EXPECT_FALSE(state.JAMLoaded);
+  EXPECT_EQ(state.CurrentFileName, "");
+  EXPECT_EQ(w.windowTitle(), "Quarvel2000");
 }
 
 TEST_F(MainWindowTest, LoadingEnablesTheDocumentCommandsAndResetsTheZoom) {
@@ -189,6 +229,101 @@ TEST_F(MainWindowTest, PictureClickSelectsInTreeAndPicture) {
   tree.nodeAt(2)->setExpanded(true);
   w.JAMImage32MouseDown(Qt::LeftButton, {}, 20, 3);
   EXPECT_TRUE(tree.nodeAt(2)->isExpanded());
+}
+
+// A grid of count textures of 8 x 8 pixels, IDs from 100 on.
+std::function<void(THWJAM&)> gridOfTextures(int count) {
+  std::vector<TextureSpec> textures;
+  for (int i = 0; i < count; ++i) textures.push_back({(i % 32) * 8, (i / 32) * 8, 8, 8, 100 + i});
+  return withTextures(64, textures);
+}
+
+TEST_F(MainWindowTest, ValueNodesAreMadeWhenTheirTextureFirstOpens) {
+  const QString path = save("grid.jam", gridOfTextures(200));
+  TFQuarvel2& w = make();
+  w.OpenDocument(path);
+  TextureTreeView& tree = *w.JAMTreeNT;
+  EXPECT_EQ(tree.nodeCount(), 3 + 6 * 200);
+  QTreeWidgetItem* texture = tree.nodeAt(2 + 6 * 9);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->text(0), "Texture ID: 109");
+  EXPECT_EQ(texture->childCount(), 0);
+  // The open button shows all the same.
+  EXPECT_EQ(texture->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
+  // Made from the header as it is when the node opens.
+  state.CurrentJAM->Headers[9].Width = 99;
+  texture->setExpanded(true);
+  ASSERT_EQ(texture->childCount(), 5);
+  const char* texts[] = {"Left: 72", "Top: 0", "Width: 99", "Height: 8", "Flags: 0"};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(texture->child(k)->text(0), texts[k]);
+    EXPECT_EQ(tree.absoluteIndex(texture->child(k)), 2 + 6 * 9 + 1 + k);
+    EXPECT_EQ(tree.nodeAt(2 + 6 * 9 + 1 + k), texture->child(k));
+  }
+  EXPECT_EQ(tree.nodeCount(), 3 + 6 * 200);
+  EXPECT_EQ(tree.nodeAt(tree.nodeCount() - 1)->text(0), "Canvas height: 64");
+  // Rewriting a value node that is not made yet makes nothing.
+  tree.setTextureNodeText(10, 3, "Width: 1");
+  EXPECT_EQ(tree.nodeAt(2 + 6 * 10)->childCount(), 0);
+}
+
+TEST_F(MainWindowTest, PictureClickClosesWhatWasOpenAndMakesNothingElse) {
+  const QString path = save("grid.jam", gridOfTextures(200));
+  TFQuarvel2& w = make();
+  w.resize(600, 500);
+  w.show();
+  w.OpenDocument(path);
+  TextureTreeView& tree = *w.JAMTreeNT;
+  // The user opened texture 5 and a value node of it, and closed the count node.
+  QTreeWidgetItem* five = tree.nodeAt(2 + 6 * 5);
+  five->setExpanded(true);
+  five->child(0)->setExpanded(true);
+  tree.nodeAt(1)->setExpanded(false);
+
+  w.JAMImage32MouseDown(Qt::LeftButton, {}, 7 * 8 + 3, 3);
+  EXPECT_EQ(state.SelectedTexture, 7);
+  QTreeWidgetItem* seven = tree.nodeAt(2 + 6 * 7);
+  EXPECT_EQ(tree.selectedNode(), seven);
+  EXPECT_TRUE(seven->isExpanded());
+  EXPECT_FALSE(five->isExpanded());
+  EXPECT_FALSE(five->child(0)->isExpanded());
+  EXPECT_TRUE(tree.nodeAt(1)->isExpanded());
+  EXPECT_TRUE(tree.nodeAt(0)->isExpanded());
+  for (int i = 0; i < 200; ++i)
+    EXPECT_EQ(tree.nodeAt(2 + 6 * i)->childCount(), i == 5 || i == 7 ? 5 : 0) << i;
+
+  // The next click closes texture 7 again.
+  w.JAMImage32MouseDown(Qt::LeftButton, {}, 3, 8 + 3);
+  EXPECT_EQ(state.SelectedTexture, 32);
+  EXPECT_FALSE(seven->isExpanded());
+  EXPECT_TRUE(tree.nodeAt(2 + 6 * 32)->isExpanded());
+}
+
+TEST_F(MainWindowTest, TreeColumnIsWideEnoughForEveryShownText) {
+  // Five-digit IDs, value nodes made as they open, a value node rewritten wider.
+  const QString path = save("s.jam",
+                            withTextures(64, {{0, 0, 8, 8, 65535}, {8, 0, 8, 8, 7}}));
+  TFQuarvel2& w = make();
+  w.resize(600, 500);
+  w.show();
+  w.OpenDocument(path);
+  TextureTreeView& tree = *w.JAMTreeNT;
+  // Every node made so far: its indentation, picture and text within the column.
+  auto fits = [&] {
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+      const int needed = tree.indentation() * (TextureTreeView::level(*it) + 1) + tree.iconSize().width() +
+                         tree.fontMetrics().horizontalAdvance((*it)->text(0));
+      if (needed > tree.header()->sectionSize(0)) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(fits());
+  tree.nodeAt(2)->setExpanded(true);
+  tree.nodeAt(8)->setExpanded(true);
+  EXPECT_TRUE(fits());
+  tree.setTextureNodeText(1, 3, "Width: 123456789012345678901234567890");
+  EXPECT_TRUE(fits());
 }
 
 TEST_F(MainWindowTest, PointerMappingAtZoomThreeScrolled) {

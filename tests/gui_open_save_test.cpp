@@ -244,7 +244,7 @@ TEST_F(OpenSaveTest, FileNamesThatAreNotUtf8OpenFromTheCommandLineAndByADrop) {
 
   window.reset();
   make(std::vector<std::string>{path});
-  window->show();
+  ASSERT_TRUE(showUntilFirstShowDone(*window));
   EXPECT_TRUE(state.JAMLoaded);
   EXPECT_EQ(state.CurrentFileName, path);
   EXPECT_TRUE(host.messages.empty());

@@ -123,7 +123,7 @@ TEST_F(RealDialogs, DoubleClickATextureChangeItsIdAndSave) {
   app.state.LastJAMDir = QFile::encodeName(dir.path() + "/").toStdString();
   app.state.AlwaysFixBlackTransparency = false;
   window.resize(600, 500);
-  window.show();
+  ASSERT_TRUE(showUntilFirstShowDone(window));
   ASSERT_TRUE(app.state.JAMLoaded);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 

@@ -230,7 +230,7 @@ TEST_F(ShellTest, AGarbledStoreIsSetAsideAndReportedOnce) {
   bad.write("\x01\x02 this is not a registry file [[[");
   bad.close();
   start();
-  window->show();
+  ASSERT_TRUE(showUntilFirstShowDone(*window));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].kind, MessageKind::Warning);
   EXPECT_TRUE(host.messages[0].text.contains("HKEY_CURRENT_USER.reg")) << host.messages[0].text.toStdString();
@@ -238,7 +238,7 @@ TEST_F(ShellTest, AGarbledStoreIsSetAsideAndReportedOnce) {
   // Said once: the next start finds a good file.
   stop();
   start();
-  window->show();
+  ASSERT_TRUE(showUntilFirstShowDone(*window));
   EXPECT_EQ(host.messages.size(), 1u);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(storeFolder() + "/HKEY_CURRENT_USER.reg.bad")));
 }

@@ -13,6 +13,7 @@
 #include "editor/Quarvel2Global.h"
 #include "editor/Quarvel2Main.h"
 #include "support/scripted_host.h"
+#include "support/wait.h"
 #include "tools/sample_documents.h"
 
 namespace quarvel::testing {
@@ -44,6 +45,13 @@ inline std::function<void(THWJAM&)> withTextures(int height, std::vector<Texture
       h.TextureID = static_cast<std::uint16_t>(t.id);
     }
   };
+}
+
+// Shows the main window and lets it draw itself and then do its first show's work (the
+// command-line file, the settings store's warnings); false if that never came.
+inline bool showUntilFirstShowDone(TFQuarvel2& window) {
+  window.show();
+  return waitUntil([&] { return window.firstShowDone(); });
 }
 
 // A main window over a scripted host, without registry or shell.

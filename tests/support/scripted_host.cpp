@@ -8,6 +8,7 @@ namespace quarvel::testing {
 MessageButton ScriptedHost::messageBox(MessageKind kind, const QString& caption, const QString& text,
                                        const std::vector<MessageButton>& buttons) {
   messages.push_back({kind, caption, text, buttons});
+  if (whenMessageShown) whenMessageShown(messages.back());
   if (messageAnswers.empty()) {
     if (buttons.size() == 1) return buttons.front();  // a box with one button needs no script
     ADD_FAILURE() << "unexpected question: " << text.toStdString();

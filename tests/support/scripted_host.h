@@ -53,6 +53,9 @@ class ScriptedHost : public ModalHost {
   // A modal dialog is answered by this function (it may change the dialog before answering).
   std::deque<std::function<int(QDialog&)>> dialogAnswers;
 
+  // Called as each message box shows, before it is answered.
+  std::function<void(const ShownMessage&)> whenMessageShown;
+
   std::vector<ShownMessage> messages;
   std::vector<ShownInput> inputs;
   std::vector<ShownFileDialog> fileDialogs;
