@@ -21,12 +21,15 @@ bool QuarvelApplication::notify(QObject* receiver, QEvent* event) {
 
 Quarvel2App::Quarvel2App(ModalHost& host, const std::vector<std::string>& arguments, ShellServices* shell) {
   FQuarvel2 = std::make_unique<TFQuarvel2>(state, host, arguments, shell);
-  FQuarvel2About = std::make_unique<TFQuarvel2About>(FQuarvel2.get());
-  FTextureProperties = std::make_unique<TFTextureProperties>(state, host, FQuarvel2.get());
-  FOptions = std::make_unique<TFOptions>(state, host, shell, FQuarvel2.get());
-  FQuarvel2->FQuarvel2About = FQuarvel2About.get();
-  FQuarvel2->FTextureProperties = FTextureProperties.get();
-  FQuarvel2->FOptions = FOptions.get();
+  // The first paint needs none of the dialogs: they are made right after it, in their order.
+  FQuarvel2->runAfterFirstPaint([this, &host, shell] {
+    FQuarvel2About = std::make_unique<TFQuarvel2About>(FQuarvel2.get());
+    FTextureProperties = std::make_unique<TFTextureProperties>(state, host, FQuarvel2.get());
+    FOptions = std::make_unique<TFOptions>(state, host, shell, FQuarvel2.get());
+    FQuarvel2->FQuarvel2About = FQuarvel2About.get();
+    FQuarvel2->FTextureProperties = FTextureProperties.get();
+    FQuarvel2->FOptions = FOptions.get();
+  });
 }
 
 Quarvel2App::~Quarvel2App() {

@@ -2,7 +2,8 @@
 // which it ends itself (QUARVEL_EXIT_AFTER_PAINT, see app/startup_probe.h). The editor is started
 // with the largest sheet it allows (768 rows, 1792 textures), once until its first paint and once
 // until the sheet is shown, and with a file of 32,767 textures until it is shown; beside an empty
-// Qt main window run the same way.
+// Qt main window run the same way, bare and with one line of text (an empty window loads no
+// fonts; a window with any text, the editor's menu and status bar included, does).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -104,6 +105,11 @@ void timeRuns(benchmark::State& state, const std::vector<std::string>& command, 
 
 void BM_ColdStartEmptyQtWindow(benchmark::State& state) { timeRuns(state, {QUARVEL_EMPTY_WINDOW_PATH}, "first"); }
 BENCHMARK(BM_ColdStartEmptyQtWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+void BM_ColdStartEmptyQtWindowWithText(benchmark::State& state) {
+  timeRuns(state, {QUARVEL_EMPTY_WINDOW_PATH, "--text"}, "first");
+}
+BENCHMARK(BM_ColdStartEmptyQtWindowWithText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void BM_ColdStartEditorToFirstPaint(benchmark::State& state) {
   timeRuns(state, {QUARVEL_APP_PATH, setup().sheet}, "first");

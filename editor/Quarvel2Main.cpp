@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <utility>
 
 #include "dialogs/HWJAMPreviewEx.h"
 #include "dialogs/Quarvel2About.h"
@@ -736,10 +737,18 @@ void TFQuarvel2::paintEvent(QPaintEvent* event) {
   QMetaObject::invokeMethod(
       this,
       [this] {
+        for (const std::function<void()>& work : std::exchange(afterFirstPaint_, {})) runGuarded(work);
         runGuarded([this] { FormShow(); });
         firstShowDone_ = true;
       },
       Qt::QueuedConnection);
+}
+
+void TFQuarvel2::runAfterFirstPaint(std::function<void()> work) {
+  if (painted_)
+    QMetaObject::invokeMethod(this, [work = std::move(work)] { runGuarded(work); }, Qt::QueuedConnection);
+  else
+    afterFirstPaint_.push_back(std::move(work));
 }
 
 void TFQuarvel2::FormShow() {

@@ -133,6 +133,10 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   // The document's error boxes.
   void showError(const std::string& message) override;
 
+  // Work the first paint does not need: it runs right after that paint, in the order given, before
+  // FormShow.
+  void runAfterFirstPaint(std::function<void()> work);
+
   // True once the first show's work (FormShow, right after the window was first drawn) has run.
   bool firstShowDone() const { return firstShowDone_; }
 
@@ -185,6 +189,7 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   bool shown_ = false;
   bool painted_ = false;
   bool firstShowDone_ = false;
+  std::vector<std::function<void()>> afterFirstPaint_;
   bool terminated_ = false;
 };
 

@@ -1,7 +1,14 @@
 #include "editor/icons.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
+#include <map>
+#include <memory>
+#include <utility>
 
 // The pictures are compiled into the static GUI library; this reference keeps them linked.
 static void initIconResources() { Q_INIT_RESOURCE(resources); }
@@ -15,9 +22,53 @@ void ensureResources() {
 }
 }  // namespace
 
+namespace {
+// Draws an SVG picture when a size of it is first asked for, reading the file then and only
+// once; Qt's own SVG icons read the file when made and again to draw it, which start-up pays for
+// every picture of the window, shown or not.
+class SvgIconEngine : public QIconEngine {
+ public:
+  explicit SvgIconEngine(QString path) : path_(std::move(path)) {}
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+    const QString key = QStringLiteral("%1x%2/%3").arg(size.width()).arg(size.height()).arg(int(mode));
+    if (const auto found = pixmaps_.find(key); found != pixmaps_.end()) return found->second;
+    if (!renderer_) renderer_ = std::make_unique<QSvgRenderer>(path_);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter painter(&image);
+      renderer_->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    QPixmap drawn = QPixmap::fromImage(std::move(image));
+    // Disabled and selected looks come from the style, as for any icon made from a picture.
+    if (mode != QIcon::Normal) {
+      QStyleOption option;
+      option.palette = QGuiApplication::palette();
+      drawn = QApplication::style()->generatedIconPixmap(mode, drawn, &option);
+    }
+    return pixmaps_.emplace(key, drawn).first->second;
+  }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawPixmap(rect, pixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state));
+  }
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+  QIconEngine* clone() const override { return new SvgIconEngine(path_); }
+  QString key() const override { return QStringLiteral("QuarvelSvgIcon"); }
+
+ private:
+  QString path_;
+  std::unique_ptr<QSvgRenderer> renderer_;
+  std::map<QString, QPixmap> pixmaps_;
+};
+}  // namespace
+
 QIcon toolbarIcon(const char* name) {
   ensureResources();
-  return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
+  return QIcon(new SvgIconEngine(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name))));
 }
 
 std::vector<QIcon> treeImages() {

@@ -9,7 +9,7 @@
 #include "editor/Quarvel2Main.h"
 #include "editor/application.h"
 #include "editor/icons.h"
-#include "support/scripted_host.h"
+#include "support/gui_fixtures.h"
 
 namespace quarvel::testing {
 namespace {
@@ -17,6 +17,8 @@ namespace {
 class AboutTest : public ::testing::Test {
  protected:
   AboutTest() : app(host, {}, nullptr) {}
+  // The dialogs come with the main window's first paint.
+  void SetUp() override { ASSERT_TRUE(showUntilFirstShowDone(*app.FQuarvel2)); }
 
   // Help > About, with the user reading the box and pressing OK.
   void showAbout(const std::function<void(TFQuarvel2About&)>& read) {

@@ -15,6 +15,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "app/startup.h"
+#include "dialogs/Quarvel2About.h"
+#include "dialogs/Quarvel2Options.h"
+#include "dialogs/Quarvel2TextureProperties.h"
 #include "editor/application.h"
 #include "editor/canvas_view.h"
 #include "editor/error_handler.h"
@@ -64,15 +68,17 @@ TEST_F(MainWindowTest, HintsOfMenusAndButtonsShowInTheThirdPanel) {
   EXPECT_EQ(w.StatusBar->currentMessage(), "");
 }
 
-// Counts the paint events a widget receives.
+// Counts the paint events a widget receives, and notes the count whenever it gains a child.
 class PaintCounter : public QObject {
  public:
   explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
   int paints = 0;
+  std::vector<int> paintsAtNewChild;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::ChildAdded) paintsAtNewChild.push_back(paints);
     return false;
   }
 };
@@ -91,6 +97,27 @@ TEST_F(MainWindowTest, CommandLineFileOpensRightAfterTheFirstPaint) {
   EXPECT_TRUE(state.JAMLoaded);
   EXPECT_EQ(w.windowTitle(), "Quarvel2000 - [ cars.jam ]");
   EXPECT_GT(paintsWhenOpened, 0);
+}
+
+TEST(StartUp, TheDialogsAreMadeInTheirOrderRightAfterTheFirstPaint) {
+  ScriptedHost host;
+  Quarvel2App app(host, {}, nullptr);
+  TFQuarvel2& w = *app.FQuarvel2;
+  EXPECT_EQ(w.FQuarvel2About, nullptr);
+  EXPECT_EQ(w.FTextureProperties, nullptr);
+  EXPECT_EQ(w.FOptions, nullptr);
+  PaintCounter painted(w);
+  ASSERT_TRUE(showUntilFirstShowDone(w));
+  ASSERT_TRUE(app.FQuarvel2About && app.FTextureProperties && app.FOptions);
+  EXPECT_EQ(w.FQuarvel2About, app.FQuarvel2About.get());
+  EXPECT_EQ(w.FTextureProperties, app.FTextureProperties.get());
+  EXPECT_EQ(w.FOptions, app.FOptions.get());
+  ASSERT_GE(painted.paintsAtNewChild.size(), 3u);
+  for (int paints : painted.paintsAtNewChild) EXPECT_GT(paints, 0);
+  const QObjectList children = w.children();
+  auto position = [&](QObject* dialog) { return children.indexOf(dialog); };
+  EXPECT_LT(position(w.FQuarvel2About), position(w.FTextureProperties));
+  EXPECT_LT(position(w.FTextureProperties), position(w.FOptions));
 }
 
 TEST_F(MainWindowTest, ErrorBoxAboutTheCommandLineFileStandsOverADrawnWindow) {

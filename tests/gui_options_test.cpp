@@ -111,6 +111,8 @@ class OptionsTest : public ::testing::Test {
         },
         kProgram, desktop());
     app = std::make_unique<Quarvel2App>(host, std::vector<std::string>(), shell.get());
+    // The dialogs come with the main window's first paint.
+    if (!showUntilFirstShowDone(*app->FQuarvel2)) ADD_FAILURE() << "the main window was never drawn";
   }
   void stop() {
     app.reset();
@@ -410,6 +412,7 @@ TEST_F(OptionsTest, LayoutTabOrderAndButtons) {
 
 TEST_F(OptionsTest, WithoutASettingsStoreTheActionsAreDisabled) {
   app = std::make_unique<Quarvel2App>(host, std::vector<std::string>(), nullptr);
+  ASSERT_TRUE(showUntilFirstShowDone(*app->FQuarvel2));
   for (QPushButton* b : {app->FOptions->BRegisterJAM, app->FOptions->BUnregisterJAM, app->FOptions->BClearMRUList})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
   EXPECT_TRUE(app->FOptions->BClose->isEnabled());
