@@ -268,6 +268,7 @@ std::function<void(THWJAM&)> gridOfTextures(int count) {
 TEST_F(MainWindowTest, ValueNodesAreMadeWhenTheirTextureFirstOpens) {
   const QString path = save("grid.jam", gridOfTextures(200));
   TFQuarvel2& w = make();
+  w.show();
   w.OpenDocument(path);
   TextureTreeView& tree = *w.JAMTreeNT;
   EXPECT_EQ(tree.nodeCount(), 3 + 6 * 200);
@@ -278,10 +279,11 @@ TEST_F(MainWindowTest, ValueNodesAreMadeWhenTheirTextureFirstOpens) {
   // The open button shows all the same.
   EXPECT_EQ(texture->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
 
-  // Made from the header as it is when the node opens.
+  // Made from the header as it is when the node opens, and shown under it.
   state.CurrentJAM->Headers[9].Width = 99;
   texture->setExpanded(true);
   ASSERT_EQ(texture->childCount(), 5);
+  EXPECT_EQ(tree.visualItemRect(texture->child(0)).top(), tree.visualItemRect(texture).bottom() + 1);
   const char* texts[] = {"Left: 72", "Top: 0", "Width: 99", "Height: 8", "Flags: 0"};
   for (int k = 0; k < 5; ++k) {
     EXPECT_EQ(texture->child(k)->text(0), texts[k]);
