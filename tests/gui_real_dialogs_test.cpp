@@ -158,7 +158,7 @@ TEST_F(RealDialogs, ExportTheCanvasImportItBackAndSave) {
   WidgetModalHost host;
   TFQuarvel2 window(state, host, {QFile::encodeName(original).toStdString()}, nullptr);
   host.setParent(&window);
-  window.show();
+  ASSERT_TRUE(showUntilFirstShowDone(window));
   ASSERT_TRUE(state.JAMLoaded);
   state.LastBMPDir = QFile::encodeName(dir.path() + "/").toStdString();
   state.LastJAMDir = state.LastBMPDir;
