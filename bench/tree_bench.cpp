@@ -10,7 +10,7 @@
 
 #include "editor/Quarvel2Global.h"
 #include "editor/Quarvel2Main.h"
-#include "editor/modal_host.h"
+#include "no_questions_host.h"
 #include "tools/sample_documents.h"
 
 namespace {
@@ -19,22 +19,11 @@ using namespace quarvel;
 
 samples::CollectingReporter reporter;
 
-class NoQuestions : public ModalHost {
-  MessageButton messageBox(MessageKind, const QString&, const QString&, const std::vector<MessageButton>&) override {
-    throw std::logic_error("unexpected message");
-  }
-  std::optional<QString> inputQuery(const QString&, const QString&, const QString&) override {
-    throw std::logic_error("unexpected input box");
-  }
-  bool runFileDialog(THWJAMOpenDialogEx&) override { throw std::logic_error("unexpected file dialog"); }
-  int execDialog(QDialog&) override { throw std::logic_error("unexpected dialog"); }
-};
-
 // The editor window at its size, shown, with nothing but the sheets in a temporary folder.
 struct Editor {
   QTemporaryDir dir;
   Quarvel2Global state;
-  NoQuestions host;
+  NoQuestionsHost host;
   TFQuarvel2 window{state, host, {}, nullptr};
 
   Editor() { window.show(); settle(); }

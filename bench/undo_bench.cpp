@@ -12,7 +12,7 @@
 #include "editor/Quarvel2Global.h"
 #include "editor/Quarvel2Main.h"
 #include "editor/document_history.h"
-#include "editor/modal_host.h"
+#include "no_questions_host.h"
 #include "tools/sample_documents.h"
 
 namespace {
@@ -80,16 +80,7 @@ BENCHMARK(BM_DocumentCanvasHeight768To0To768)->ArgName("redo")->Arg(0)->Arg(1)->
 struct Editor {
   QTemporaryDir dir;
   Quarvel2Global state;
-  class NoQuestions : public ModalHost {
-    MessageButton messageBox(MessageKind, const QString&, const QString&, const std::vector<MessageButton>&) override {
-      throw std::logic_error("unexpected message");
-    }
-    std::optional<QString> inputQuery(const QString&, const QString&, const QString&) override {
-      throw std::logic_error("unexpected input box");
-    }
-    bool runFileDialog(THWJAMOpenDialogEx&) override { throw std::logic_error("unexpected file dialog"); }
-    int execDialog(QDialog&) override { throw std::logic_error("unexpected dialog"); }
-  } host;
+  NoQuestionsHost host;
   TFQuarvel2 window{state, host, {}, nullptr};
 
   Editor() {
