@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -11,7 +9,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -29,17 +26,20 @@
 #include "editor/application.h"
 #include "editor/bitmap_commands.h"
 #include "editor/canvas_view.h"
+#include "editor/document_files.h"
 #include "editor/document_history.h"
+#include "editor/drop_target.h"
 #include "editor/error_handler.h"
 #include "editor/file_name_text.h"
+#include "editor/hourglass_cursor.h"
 #include "editor/icons.h"
 #include "editor/modal_host.h"
+#include "editor/recent_files_menu.h"
 #include "editor/shell_services.h"
 #include "editor/system_colors.h"
 #include "editor/texture_editing.h"
 #include "editor/texture_tree.h"
 #include "platform/file_io.h"
-#include "platform/utf8.h"
 
 namespace quarvel {
 
@@ -61,29 +61,6 @@ const THWJAM_HEADER NewTextureTemplate = [] {
 }();
 
 namespace {
-
-const QString kJamFilter = QStringLiteral("JAM files|*.JAM|All files|*.*");
-const QString kUnsavedChanges = QStringLiteral("This JAM has been changed. Do you want to save it now?");
-
-// The default cursor comes back however the guarded block ends.
-class HourglassCursor {
- public:
-  HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~HourglassCursor() { restore(); }
-  void restore() {
-    if (active_) QApplication::restoreOverrideCursor();
-    active_ = false;
-  }
-  HourglassCursor(const HourglassCursor&) = delete;
-  HourglassCursor& operator=(const HourglassCursor&) = delete;
-
- private:
-  bool active_ = true;
-};
-
-// What is shown of file names goes through readableText, so a name that is not UTF-8 still
-// reads sensibly.
-QString displayText(const std::string& text) { return QString::fromStdString(readableText(text)); }
 
 QAction* separator(QObject* parent) {
   auto* a = new QAction(parent);
@@ -107,7 +84,8 @@ TFQuarvel2::TFQuarvel2(Quarvel2Global& state, ModalHost& host, const std::vector
       shell_(shell),
       history_(new DocumentHistory(state, this)),
       editing_(std::make_unique<TextureEditing>(*this, state, host, *history_)),
-      bitmaps_(std::make_unique<BitmapCommands>(*this, state, host, *history_)) {
+      bitmaps_(std::make_unique<BitmapCommands>(*this, state, host, *history_)),
+      files_(std::make_unique<DocumentFiles>(*this, state, host, *history_)) {
   setObjectName(QStringLiteral("FQuarvel2"));
   resize(454, 500);
   setWindowIcon(appIcon());
@@ -361,7 +339,7 @@ void TFQuarvel2::buildLayout() {
 }
 
 void TFQuarvel2::FormCreate(const std::vector<std::string>& arguments) {
-  setAcceptDrops(true);  // the drop target
+  DFT = new DropTarget(*this, [this](const std::vector<std::string>& files) { runGuarded([&] { DFTDrop(files); }); });
   state_.JAMLoaded = false;
   SetModified(false);
   state_.ZoomFactor = 1;
@@ -381,10 +359,9 @@ void TFQuarvel2::FormCreate(const std::vector<std::string>& arguments) {
   for (QAction* s : toolBarSeparators_) s->setEnabled(false);
   TBOpen->setEnabled(true);
   overlay_.setFont(OverlayRenderer::defaultFont());
-  if (shell_) {
-    shell_->setRecentFilesChanged([this] { rebuildRecentFilesMenu(); });
-    rebuildRecentFilesMenu();
-  }
+  if (shell_)
+    recentFiles_ = new RecentFilesMenu(*FileMenu, *N2, *shell_,
+                                       [this](const std::string& file) { dfsMRUMRUItemClick(file); });
 }
 
 void TFQuarvel2::FormDestroy() {
@@ -392,8 +369,9 @@ void TFQuarvel2::FormDestroy() {
   if (shell_) {
     // A failing store must not take the shutdown down with it; the editor is closing anyway.
     runGuarded([this] { shell_->writeSettings(state_); });
-    shell_->setRecentFilesChanged(nullptr);
   }
+  delete recentFiles_;
+  recentFiles_ = nullptr;
 }
 
 QString TFQuarvel2::statusText(int panel) const { return panels_[panel]->text(); }
@@ -624,71 +602,11 @@ void TFQuarvel2::Importtexture1Click() { bitmaps_->importTexture(); }
 
 // ---- Opening and saving -----------------------------------------------------------------------
 
-bool TFQuarvel2::askToSaveChanges() {
-  if (!state_.Modified) return true;
-  switch (host_.confirm(kUnsavedChanges, {MessageButton::Yes, MessageButton::No, MessageButton::Cancel})) {
-    case MessageButton::Yes:
-      // Unsaved work is never dropped behind the user's back: a save that did not happen stops
-      // the command that asked.
-      return Save1Click();
-    case MessageButton::No:
-      return true;
-    default:
-      return false;
-  }
-}
-
-void TFQuarvel2::Open1Click() {
-  if (!askToSaveChanges()) return;
-  THWJAMOpenPreviewDialogEx dialog(this, host_);
-  dialog.InitialDir = fromPath(state_.LastJAMDir);
-  dialog.Options = kDefaultDialogOptions & ~(ofShowHelp | ofEnableSizing);
-  dialog.OnPreview = [this](THWJAMOpenPreviewDialogEx& sender, const QString& ext) { DialogPreview(sender, ext); };
-  dialog.Filter = kJamFilter;
-  dialog.Title = QStringLiteral("Open a JAM file");
-  dialog.ShowPlacesBar = state_.ShowPlacesBar;
-  if (dialog.Execute()) {
-    const std::string file = toPath(dialog.FileName);
-    state_.LastJAMDir = directoryPart(file);
-    repaint();
-    OpenDocument(file);
-  }
-}
-
-bool TFQuarvel2::Save1Click() {
-  if (!state_.CurrentJAM) return false;
-  THWJAMSaveDialogEx dialog(this, host_);
-  dialog.FileName = fromPath(fileNamePart(state_.CurrentFileName));
-  dialog.InitialDir = fromPath(state_.LastJAMDir);
-  dialog.Options = kDefaultDialogOptions & ~(ofShowHelp | ofEnableSizing);
-  if (state_.OverwriteWithoutPrompt)
-    dialog.Options &= ~ofOverwritePrompt;
-  else
-    dialog.Options |= ofOverwritePrompt;
-  dialog.Filter = kJamFilter;
-  dialog.Title = QStringLiteral("Save a JAM file");
-  dialog.ShowPlacesBar = state_.ShowPlacesBar;
-  if (!dialog.Execute()) return false;
-
-  const std::string path = toPath(dialog.FileName);
-  HourglassCursor cursor;
-  // Whatever happens below, the folder is remembered and the cursor comes back.
-  struct Finally {
-    Quarvel2Global& state;
-    const std::string& path;
-    ~Finally() { state.LastJAMDir = directoryPart(path); }
-  } finally{state_, path};
-  repaint();
-  if (state_.AlwaysFixBlackTransparency) Fixblacktransparency1Click(this);
-  // A failed write is reported by the document and leaves the document marked modified.
-  if (!state_.CurrentJAM->SaveToFile(path)) return false;
-  history_->markSaved();
-  SetModified(false);
-  return true;
-}
+void TFQuarvel2::Open1Click() { files_->open(); }
+bool TFQuarvel2::Save1Click() { return files_->saveAs(); }
 
 void TFQuarvel2::Exit1Click() {
-  if (!askToSaveChanges()) return;
+  if (!files_->askToSaveChanges()) return;
   terminated_ = true;
   emit terminateRequested();
 }
@@ -704,7 +622,7 @@ void TFQuarvel2::About1Click() {
   if (FQuarvel2About) host_.execDialog(*FQuarvel2About);
 }
 
-bool TFQuarvel2::FormCloseQuery() { return askToSaveChanges(); }
+bool TFQuarvel2::FormCloseQuery() { return files_->askToSaveChanges(); }
 
 void TFQuarvel2::closeEvent(QCloseEvent* event) {
   if (terminated_) {
@@ -763,7 +681,7 @@ void TFQuarvel2::FormShow() {
 }
 
 void TFQuarvel2::dfsMRUMRUItemClick(const std::string& fileName) {
-  if (!askToSaveChanges()) {
+  if (!files_->askToSaveChanges()) {
     // The list took the entry out before the click arrived: put it back on top.
     if (shell_) shell_->addRecentFile(fileName);
     return;
@@ -781,84 +699,14 @@ void TFQuarvel2::DFTDrop(const QStringList& files) {
 void TFQuarvel2::DFTDrop(const std::vector<std::string>& files) {
   raise();
   activateWindow();
-  if (!askToSaveChanges()) return;
+  if (!files_->askToSaveChanges()) return;
   if (files.empty()) return;
   state_.LastJAMDir = directoryPart(files.front());
   OpenDocument(files.front());
 }
 
-namespace {
-// Local files offered for copying or linking; a move is never taken. A file's path is taken
-// from the URL's percent-encoded bytes, so a name that is not UTF-8 arrives unchanged.
-std::vector<std::string> droppedFiles(const QMimeData* data) {
-  std::vector<std::string> files;
-  if (!data || !data->hasUrls()) return files;
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile())
-      files.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
-  return files;
-}
-
-bool acceptDrop(QDropEvent* event) {
-  if (droppedFiles(event->mimeData()).empty()) return false;
-  const Qt::DropActions offered = event->possibleActions();
-  if (offered & Qt::CopyAction)
-    event->setDropAction(Qt::CopyAction);
-  else if (offered & Qt::LinkAction)
-    event->setDropAction(Qt::LinkAction);
-  else
-    return false;
-  event->accept();
-  return true;
-}
-}  // namespace
-
-void TFQuarvel2::dragEnterEvent(QDragEnterEvent* event) {
-  if (!acceptDrop(event)) event->ignore();
-}
-
-void TFQuarvel2::dragMoveEvent(QDragMoveEvent* event) {
-  if (!acceptDrop(event)) event->ignore();
-}
-
-void TFQuarvel2::dropEvent(QDropEvent* event) {
-  if (!acceptDrop(event)) {
-    event->ignore();
-    return;
-  }
-  const std::vector<std::string> files = droppedFiles(event->mimeData());
-  runGuarded([&] { DFTDrop(files); });
-}
-
 void TFQuarvel2::DialogPreview(THWJAMOpenPreviewDialogEx& sender, const QString& ext) {
   previewFile(sender, ext, state_.DisableJAMPreview, *this);
-}
-
-void TFQuarvel2::rebuildRecentFilesMenu() {
-  for (QAction* a : recentFileActions_) {
-    FileMenu->removeAction(a);
-    a->deleteLater();
-  }
-  recentFileActions_.clear();
-  if (!shell_) return;
-  const std::vector<std::string> entries = shell_->recentFiles();
-  if (entries.empty()) return;
-  // A separator, then the entries from the top, right before N2.
-  QAction* lead = separator(this);
-  FileMenu->insertAction(N2, lead);
-  recentFileActions_.push_back(lead);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    auto* a = new QAction(displayText(shell_->recentFileCaption(i)), this);
-    a->setObjectName(QStringLiteral("MRUItem%1").arg(i));
-    a->setStatusTip(displayText(entries[i]));
-    FileMenu->insertAction(N2, a);
-    recentFileActions_.push_back(a);
-    connect(a, &QAction::triggered, this, [this, i] {
-      runGuarded([this, i] {
-        dfsMRUMRUItemClick(shell_->takeRecentFile(i));
-      });
-    });
-  }
 }
 
 }  // namespace quarvel

@@ -27,8 +27,11 @@ namespace quarvel {
 
 class BitmapCommands;
 class CanvasView;
+class DocumentFiles;
 class DocumentHistory;
+class DropTarget;
 class ModalHost;
+class RecentFilesMenu;
 class TextureEditing;
 class TFTextureProperties;
 class TextureTreeView;
@@ -71,6 +74,8 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   QMenu* PMImage;
   QAction *Textureproperties1, *Addtexture1, *Deletetexture1, *Importtexture1, *Exporttexture1;
   QMenu* FileMenu;
+  // The drop target: files dropped on the window.
+  DropTarget* DFT = nullptr;
 
   // The modal dialogs, created after this window at start-up; none until then.
   TFQuarvel2About* FQuarvel2About = nullptr;
@@ -152,9 +157,6 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
  private:
@@ -162,14 +164,11 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   void buildLayout();
   void FormCreate(const std::vector<std::string>& arguments);
   void FormDestroy();
-  // Asks about unsaved changes; true when the asking command may go on.
-  bool askToSaveChanges();
   void clearView();
   // Zooms so that the picture point at anchor (view client coordinates) stays in place.
   void setZoom(int zoom, QPointF anchor);
   // A point of the view's client area as a canvas position.
   QPoint canvasPoint(int x, int y) const;
-  void rebuildRecentFilesMenu();
   OverlaySettings overlaySettings() const;
   QToolButton* addToolButton(const char* name, const char* icon, const char* hint);
   template <class F>
@@ -182,9 +181,10 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   DocumentHistory* history_;
   std::unique_ptr<TextureEditing> editing_;
   std::unique_ptr<BitmapCommands> bitmaps_;
+  std::unique_ptr<DocumentFiles> files_;
   QLabel* panels_[3];
   std::vector<QAction*> toolBarSeparators_;
-  std::vector<QAction*> recentFileActions_;
+  RecentFilesMenu* recentFiles_ = nullptr;
   bool hintHandlerInstalled_ = false;
   bool shown_ = false;
   bool painted_ = false;

@@ -7,9 +7,15 @@
 #include <QString>
 #include <string>
 
+#include "platform/utf8.h"
+
 namespace quarvel {
 
 inline QString fromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 inline std::string toPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// What is shown of file names and the texts that carry them: a name that is not UTF-8 still
+// reads sensibly.
+inline QString displayText(const std::string& text) { return QString::fromStdString(readableText(text)); }
 
 }  // namespace quarvel
