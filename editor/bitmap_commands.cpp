@@ -57,9 +57,6 @@ void showNewCanvas(CanvasView& view, const Bitmap& canvas) {
 
 }  // namespace
 
-BitmapCommands::BitmapCommands(TFQuarvel2& window, Quarvel2Global& state, ModalHost& host, DocumentHistory& history)
-    : window_(window), state_(state), host_(host), history_(history) {}
-
 std::optional<std::string> BitmapCommands::chooseFileToSave(const QString& proposal) {
   THWJAMSaveDialogEx dialog(&window_, host_);
   setUp(dialog, state_, QStringLiteral("Save a bitmap file"));

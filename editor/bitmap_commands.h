@@ -8,16 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "editor/window_commands.h"
+
 namespace quarvel {
 
-class DocumentHistory;
-class ModalHost;
-class TFQuarvel2;
-struct Quarvel2Global;
-
-class BitmapCommands {
+class BitmapCommands : public WindowCommands {
  public:
-  BitmapCommands(TFQuarvel2& window, Quarvel2Global& state, ModalHost& host, DocumentHistory& history);
+  using WindowCommands::WindowCommands;
 
   void exportCanvas();
   void importCanvas();
@@ -29,11 +26,6 @@ class BitmapCommands {
   std::optional<std::string> chooseFileToSave(const QString& proposal);
   // The file chosen in a bitmap open dialog with preview, or nothing on Cancel.
   std::optional<std::string> chooseFileToOpen(const QString& title);
-
-  TFQuarvel2& window_;
-  Quarvel2Global& state_;
-  ModalHost& host_;
-  DocumentHistory& history_;
 };
 
 }  // namespace quarvel

@@ -18,9 +18,6 @@ const QString kUnsavedChanges = QStringLiteral("This JAM has been changed. Do yo
 
 }  // namespace
 
-DocumentFiles::DocumentFiles(TFQuarvel2& window, Quarvel2Global& state, ModalHost& host, DocumentHistory& history)
-    : window_(window), state_(state), host_(host), history_(history) {}
-
 bool DocumentFiles::askToSaveChanges() {
   if (!state_.Modified) return true;
   switch (host_.confirm(kUnsavedChanges, {MessageButton::Yes, MessageButton::No, MessageButton::Cancel})) {

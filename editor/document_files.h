@@ -3,16 +3,13 @@
 // itself is the window's OpenDocument.
 #pragma once
 
+#include "editor/window_commands.h"
+
 namespace quarvel {
 
-class DocumentHistory;
-class ModalHost;
-class TFQuarvel2;
-struct Quarvel2Global;
-
-class DocumentFiles {
+class DocumentFiles : public WindowCommands {
  public:
-  DocumentFiles(TFQuarvel2& window, Quarvel2Global& state, ModalHost& host, DocumentHistory& history);
+  using WindowCommands::WindowCommands;
 
   // Asks about unsaved changes; true when the asking command may go on.
   bool askToSaveChanges();
@@ -20,12 +17,6 @@ class DocumentFiles {
   void open();
   // Save as: true when the document was written.
   bool saveAs();
-
- private:
-  TFQuarvel2& window_;
-  Quarvel2Global& state_;
-  ModalHost& host_;
-  DocumentHistory& history_;
 };
 
 }  // namespace quarvel

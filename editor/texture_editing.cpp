@@ -33,9 +33,6 @@ bool selectionNamesTexture(TFQuarvel2& window, const Quarvel2Global& state) {
   return false;
 }
 
-TextureEditing::TextureEditing(TFQuarvel2& window, Quarvel2Global& state, ModalHost& host, DocumentHistory& history)
-    : window_(window), state_(state), host_(host), history_(history) {}
-
 THWJAM& TextureEditing::document() { return *state_.CurrentJAM; }
 
 bool TextureEditing::runPropertiesDialog() {

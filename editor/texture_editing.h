@@ -8,20 +8,17 @@
 #include <optional>
 
 #include "editor/document_history.h"
+#include "editor/window_commands.h"
 
 namespace quarvel {
-
-class ModalHost;
-class TFQuarvel2;
-struct Quarvel2Global;
 
 // False, with a note in the window's status bar, when SelectedTexture names no texture of the
 // open document (a document without textures): the texture commands then do nothing else.
 bool selectionNamesTexture(TFQuarvel2& window, const Quarvel2Global& state);
 
-class TextureEditing {
+class TextureEditing : public WindowCommands {
  public:
-  TextureEditing(TFQuarvel2& window, Quarvel2Global& state, ModalHost& host, DocumentHistory& history);
+  using WindowCommands::WindowCommands;
 
   void addTexture();
   void deleteTexture();
@@ -44,11 +41,6 @@ class TextureEditing {
   // integer.
   std::optional<std::uint16_t> askValue(const char* caption, std::int64_t current);
   THWJAM& document();
-
-  TFQuarvel2& window_;
-  Quarvel2Global& state_;
-  ModalHost& host_;
-  DocumentHistory& history_;
 };
 
 }  // namespace quarvel
