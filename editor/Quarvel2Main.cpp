@@ -504,24 +504,14 @@ void TFQuarvel2::JAMTreeNTMouseDown(Qt::MouseButton) { JAMTreeNTClick(); }
 
 void TFQuarvel2::JAMImage32MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
   if (!state_.CurrentJAM) return;
-  const int old = state_.SelectedTexture;
-  const THWJAM& jam = *state_.CurrentJAM;
-  if (jam.TextureCount <= 0) return;
   const QPoint c = canvasPoint(x, y);
-  const int cx = c.x(), cy = c.y();
-  for (int i = 0; i < jam.TextureCount; ++i) {
-    const THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(i)];
-    const int left = h.left(), top = h.top();
-    // Both upper bounds count as inside: the column right of a texture and the row below it.
-    if (left <= cx && cx <= left + h.Width && top <= cy && cy <= top + h.Height) {
-      state_.SelectedTexture = i;
-      if (i == old) return;
-      // Collapse node 1 with its descendants, select node 2 + 6i and open it, in one batch.
-      JAMTreeNT->showTexture(i);
-      DrawOverlay(i);
-      return;
-    }
-  }
+  const int hit = textureAt(*state_.CurrentJAM, c.x(), c.y());
+  if (hit < 0) return;
+  const int old = std::exchange(state_.SelectedTexture, hit);
+  if (hit == old) return;
+  // Collapse node 1 with its descendants, select node 2 + 6i and open it, in one batch.
+  JAMTreeNT->showTexture(hit);
+  DrawOverlay(hit);
 }
 
 QPoint TFQuarvel2::canvasPoint(int x, int y) const {

@@ -1,5 +1,6 @@
 #include "jam/hwjam.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -253,6 +254,16 @@ bool THWJAM::SaveToFile(const std::string& fileName) const {
     return false;
   }
   return true;
+}
+
+int textureAt(const THWJAM& jam, int x, int y) {
+  const int count = std::min<int>(jam.TextureCount, static_cast<int>(jam.Headers.size()));
+  for (int i = 0; i < count; ++i) {
+    const THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(i)];
+    const int left = h.left(), top = h.top();
+    if (left <= x && x <= left + h.Width && top <= y && y <= top + h.Height) return i;
+  }
+  return -1;
 }
 
 }  // namespace quarvel

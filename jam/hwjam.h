@@ -104,4 +104,9 @@ class THWJAM {
   ErrorReporter* reporter_;
 };
 
+// The first texture whose rectangle holds the canvas point (x, y), or -1 when none does. Both
+// upper bounds count as inside (the column right of a texture and the row below it), as a click
+// on the picture has always picked.
+int textureAt(const THWJAM& jam, int x, int y);
+
 }  // namespace quarvel

@@ -117,6 +117,28 @@ TEST(JamHeader, PositionUsesTruncatingDivision) {
   }
 }
 
+TEST(JamHeader, TextureAtPicksTheFirstRectangleHoldingThePoint) {
+  samples::CollectingReporter reporter;
+  THWJAM jam(reporter);
+  samples::makeEmpty(jam, 2, 64);
+  // Texture 0: 16 x 8 at (10, 4); texture 1 lies under it and reaches further: 32 x 32 at (8, 2).
+  jam.Headers[0].Offset = THWJAM_HEADER::offsetOf(10, 4);
+  jam.Headers[0].Width = 16;
+  jam.Headers[0].Height = 8;
+  jam.Headers[1].Offset = THWJAM_HEADER::offsetOf(8, 2);
+  jam.Headers[1].Width = 32;
+  jam.Headers[1].Height = 32;
+  const struct {
+    int x, y, texture;
+  } cases[] = {{10, 4, 0}, {26, 12, 0},  // both upper bounds are inside
+               {27, 12, 1}, {9, 3, 1},   // outside texture 0, inside texture 1
+               {40, 34, 1}, {41, 34, -1}, {7, 2, -1}, {-1, -1, -1}};
+  for (const auto& c : cases) EXPECT_EQ(textureAt(jam, c.x, c.y), c.texture) << c.x << "," << c.y;
+
+  samples::makeEmpty(jam, 0, 64);
+  EXPECT_EQ(textureAt(jam, 0, 0), -1);
+}
+
 // The header table and the canvas are one stream: the zero tail of the last header and the
 // black first row form one run.
 TEST_F(JamDocumentTest, RunsCrossTheBoundaryBetweenHeadersAndCanvas) {
