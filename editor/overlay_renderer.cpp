@@ -231,22 +231,34 @@ void OverlayRenderer::drawLabel(QImage& image, std::uint16_t id, int centreX, in
     drawGlyph(image, glyph(f, digits[k], pen[k] & 63), x + (pen[k] >> 6), y, color);
 }
 
-void OverlayRenderer::render(const THWJAM& jam, const OverlaySettings& settings, int selected, QImage& image) {
+QRgb OverlayRenderer::overlapColor(const OverlaySettings& settings) {
+  const QRgb normal = colorToPixel(settings.GridNormalColor);
+  const QRgb chosen = colorToPixel(settings.GridSelectedColor);
+  for (const QRgb candidate : {qRgb(255, 140, 0), qRgb(255, 0, 255), qRgb(0, 255, 255)})
+    if (candidate != normal && candidate != chosen) return candidate;
+  return qRgb(255, 140, 0);  // not reached: two colours rule out at most two candidates
+}
+
+void OverlayRenderer::render(const THWJAM& jam, const OverlaySettings& settings, int selected, QImage& image,
+                             const std::vector<bool>* overlapping) {
   if (!jam.Canvas) return;
   copyToImage(*jam.Canvas, image);
-  if (!settings.ShowGrid && !settings.OnlyShowSelection) return;
+  if (overlapping && overlapping->size() != jam.Headers.size()) overlapping = nullptr;
+  if (!settings.ShowGrid && !settings.OnlyShowSelection && !overlapping) return;
 
   const QRgb normal = colorToPixel(settings.GridNormalColor);
   const QRgb chosen = colorToPixel(settings.GridSelectedColor);
+  const QRgb overlap = overlapping ? overlapColor(settings) : 0;
   for (int i = 0; i < static_cast<int>(jam.Headers.size()); ++i) {
     const bool isSelected = i == selected;
-    if (!settings.ShowGrid && !(isSelected && settings.OnlyShowSelection)) continue;
+    const bool marked = overlapping && (*overlapping)[static_cast<std::size_t>(i)] && !isSelected;
+    if (!settings.ShowGrid && !(isSelected && settings.OnlyShowSelection) && !marked) continue;
     const THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(i)];
     const int left = h.left(), top = h.top();
     // A zero width or height wraps to 65535, as the 16-bit fields do.
     const int w1 = static_cast<std::uint16_t>(h.Width - 1);
     const int h1 = static_cast<std::uint16_t>(h.Height - 1);
-    const QRgb color = isSelected ? chosen : normal;
+    const QRgb color = isSelected ? chosen : marked ? overlap : normal;
     drawFrame(image, left, top, w1, h1, color);
     drawLabel(image, h.TextureID, left + w1 / 2, top + h1 / 2, color);
   }

@@ -32,7 +32,14 @@ class OverlayRenderer {
 
   // Rebuilds image from the document's canvas and draws the overlay; selected is the index of
   // the texture drawn in the selection colour (-1, or any index that names no texture: none).
-  void render(const THWJAM& jam, const OverlaySettings& settings, int selected, QImage& image);
+  // overlapping, when given, holds for every texture whether it overlaps another: those are
+  // framed in overlapColor (also with the grid off), unless selected.
+  void render(const THWJAM& jam, const OverlaySettings& settings, int selected, QImage& image,
+              const std::vector<bool>* overlapping = nullptr);
+
+  // The frame colour of overlapping textures: a fixed colour that differs from both grid
+  // colours as they show (orange, else magenta, else cyan).
+  static QRgb overlapColor(const OverlaySettings& settings);
 
   // Width and height of a text in the labels' font.
   QSize textSize(const QString& text) const;

@@ -25,7 +25,8 @@ struct Box {
 class OverlayTest : public ::testing::Test {
  protected:
   // A black canvas with the given textures, rendered with the given settings.
-  QImage render(int canvasHeight, const std::vector<Box>& boxes, int selected = -1, OverlaySettings s = {}) {
+  QImage render(int canvasHeight, const std::vector<Box>& boxes, int selected = -1, OverlaySettings s = {},
+               const std::vector<bool>* overlapping = nullptr) {
     samples::CollectingReporter reporter;
     THWJAM jam(reporter);
     samples::makeEmpty(jam, static_cast<int>(boxes.size()), canvasHeight);
@@ -36,7 +37,7 @@ class OverlayTest : public ::testing::Test {
       jam.Headers[i].TextureID = static_cast<std::uint16_t>(boxes[i].id);
     }
     QImage image;
-    renderer.render(jam, s, selected, image);
+    renderer.render(jam, s, selected, image, overlapping);
     return image;
   }
 
@@ -145,6 +146,38 @@ TEST_F(OverlayTest, GridOptionsAndSelection) {
     EXPECT_EQ(image.pixel(0, 0), c.first) << c.grid << c.onlySelection << c.selected;
     EXPECT_EQ(image.pixel(32, 0), c.second) << c.grid << c.onlySelection << c.selected;
   }
+}
+
+TEST_F(OverlayTest, OverlappingTexturesAreFramedInAColourOfTheirOwn) {
+  constexpr QRgb kOrange = 0xFFFF8C00, kMagenta = 0xFFFF00FF, kCyan = 0xFF00FFFF, kBlue = 0xFF0000FF;
+  const std::vector<Box> boxes = {{0, 0, 16, 16}, {32, 0, 16, 16}, {64, 0, 16, 16}};
+  const std::vector<bool> marks = {true, false, true};
+  struct Case {
+    bool grid;
+    int selected;
+    std::uint32_t normal, chosen;  // grid colour values, 0x00BBGGRR
+    QRgb first, second, third;     // the top-left pixel of each texture
+  } cases[] = {
+      {true, -1, 0x00FF00, 0x0000FF, kOrange, kGreen, kOrange},
+      {true, 0, 0x00FF00, 0x0000FF, kRed, kGreen, kOrange},   // the selection colour wins
+      {false, 1, 0x00FF00, 0x0000FF, kOrange, kCanvasPixel, kOrange},  // marks without the grid
+      {true, 1, 0x008CFF, 0x0000FF, kMagenta, kRed, kMagenta},  // the grid is orange
+      {true, -1, 0x008CFF, 0xFF00FF, kCyan, kOrange, kCyan},    // orange and magenta
+      {true, -1, 0xFF0000, 0x008CFF, kMagenta, kBlue, kMagenta},
+  };
+  for (const Case& c : cases) {
+    OverlaySettings s;
+    s.ShowGrid = c.grid;
+    s.GridNormalColor = c.normal;
+    s.GridSelectedColor = c.chosen;
+    const QImage image = render(16, boxes, c.selected, s, &marks);
+    EXPECT_EQ(image.pixel(0, 0), c.first) << c.grid << ' ' << c.selected << ' ' << c.normal;
+    EXPECT_EQ(image.pixel(32, 0), c.second) << c.grid << ' ' << c.selected << ' ' << c.normal;
+    EXPECT_EQ(image.pixel(64, 0), c.third) << c.grid << ' ' << c.selected << ' ' << c.normal;
+  }
+  // Marks that do not fit the table (another document's) are not drawn.
+  const std::vector<bool> stale = {true};
+  EXPECT_EQ(render(16, boxes, -1, {}, &stale).pixel(0, 0), kGreen);
 }
 
 TEST_F(OverlayTest, LaterTexturesDrawOverEarlierOnes) {
