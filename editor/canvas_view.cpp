@@ -14,6 +14,32 @@ CanvasView::CanvasView(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   setFrameShape(QFrame::NoFrame);
+  flashTimer_.setInterval(160);
+  connect(&flashTimer_, &QTimer::timeout, this, [this] {
+    if (--flashBlinks_ <= 0) flashTimer_.stop();
+    viewport()->update();
+  });
+}
+
+void CanvasView::scrollToShow(const QRect& canvasRect) {
+  const QSize area = viewport()->size();
+  auto along = [](QScrollBar* bar, double start, double length, int visible) {
+    const int value = bar->value();
+    const int first = static_cast<int>(std::floor(start)), last = static_cast<int>(std::ceil(start + length));
+    if (last - first > visible || first < value)
+      bar->setValue(first);
+    else if (last > value + visible)
+      bar->setValue(last - visible);
+  };
+  along(horizontalScrollBar(), canvasRect.left() * scale_, canvasRect.width() * scale_, area.width());
+  along(verticalScrollBar(), canvasRect.top() * scale_, canvasRect.height() * scale_, area.height());
+}
+
+void CanvasView::flash(const QRect& canvasRect) {
+  flashRect_ = canvasRect;
+  flashBlinks_ = 6;
+  flashTimer_.start();
+  viewport()->update();
 }
 
 void CanvasView::bitmapChanged() {
@@ -85,6 +111,15 @@ void CanvasView::paintEvent(QPaintEvent* event) {
   const QRectF dest(target.left() + sx0 * scale_, target.top() + sy0 * scale_, source.width() * scale_,
                     source.height() * scale_);
   p.drawImage(dest, bitmap_, source);
+  if (flashBlinks_ > 0 && flashBlinks_ % 2 == 0) {
+    // Black and white, so it shows on any picture and any frame colour.
+    const QRectF r(offsetHorz() + flashRect_.left() * scale_ - 2, offsetVert() + flashRect_.top() * scale_ - 2,
+                   flashRect_.width() * scale_ + 4, flashRect_.height() * scale_ + 4);
+    p.setPen(QPen(Qt::white, 3));
+    p.drawRect(r);
+    p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    p.drawRect(r);
+  }
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event) {

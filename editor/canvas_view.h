@@ -5,6 +5,8 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QRect>
+#include <QTimer>
 
 namespace quarvel {
 
@@ -32,6 +34,16 @@ class CanvasView : public QAbstractScrollArea {
   // Scrolls by screen pixels of the scaled picture, clamped to the scroll range.
   void scrollBy(int dx, int dy);
 
+  // Scrolls as little as needed to show the rectangle (canvas pixels) whole, or its top-left
+  // part when it is larger than the view.
+  void scrollToShow(const QRect& canvasRect);
+
+  // Draws attention to a rectangle (canvas pixels): a thick frame over the picture that blinks
+  // a few times and goes. The display bitmap is not touched.
+  void flash(const QRect& canvasRect);
+  // The rectangle blinking now, or an empty one.
+  QRect flashRect() const { return flashBlinks_ > 0 ? flashRect_ : QRect(); }
+
   // Whole zoom steps in a wheel turn of delta (120 a notch; positive: away from the user, in).
   // Smaller turns, as touchpads send, add up until they make a step.
   int zoomStepsFor(int delta);
@@ -58,6 +70,9 @@ class CanvasView : public QAbstractScrollArea {
 
   QImage bitmap_;
   double scale_ = 1.0;
+  QRect flashRect_;
+  int flashBlinks_ = 0;  // half-periods left: odd ones show the frame
+  QTimer flashTimer_;
   int zoomTurn_ = 0;  // wheel delta not yet used for a zoom step
 };
 
