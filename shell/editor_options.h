@@ -12,6 +12,8 @@ struct EditorOptions {
   bool OnlyShowSelection = false;
   std::uint32_t GridNormalColor = 65280;  // colour values, red in the low byte; pure green
   std::uint32_t GridSelectedColor = 255;  // pure red
+  // Textures that overlap another are marked on the picture.
+  bool ShowOverlaps = true;
   bool DisableJAMPreview = false;
   bool DirectlyEditJAMFlags = false;
   bool AlwaysFixBlackTransparency = true;

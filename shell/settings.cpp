@@ -80,6 +80,7 @@ void readOptions(TRegIniFile& settings, const std::string& section, EditorOption
   options.OnlyShowSelection = settings.readBool(section, "OnlyShowSelection", false);
   options.GridNormalColor = colorFromStored(settings.readInteger(section, "GridNormalColor", 65280));
   options.GridSelectedColor = colorFromStored(settings.readInteger(section, "GridSelectedColor", 255));
+  options.ShowOverlaps = settings.readBool(section, "ShowOverlaps", true);
   options.DisableJAMPreview = settings.readBool(section, "DisableJAMPreview", false);
   options.DirectlyEditJAMFlags = settings.readBool(section, "DirectlyEditJAMFlags", false);
   options.AlwaysFixBlackTransparency = settings.readBool(section, "AlwaysFixBlackTransparency", true);
@@ -118,6 +119,7 @@ void writeOptions(TRegIniFile& settings, const std::string& section, const Edito
   settings.writeBool(section, "OnlyShowSelection", options.OnlyShowSelection);
   settings.writeInteger(section, "GridNormalColor", colorToStored(options.GridNormalColor));
   settings.writeInteger(section, "GridSelectedColor", colorToStored(options.GridSelectedColor));
+  settings.writeBool(section, "ShowOverlaps", options.ShowOverlaps);
   batch.commit();
 }
 

@@ -50,6 +50,7 @@ TEST_F(SettingsTest, FirstRunGivesTheDefaultsAndWritesNothing) {
   EXPECT_EQ(o.AlwaysFixBlackTransparency, true);
   EXPECT_EQ(o.OverwriteWithoutPrompt, false);
   EXPECT_EQ(o.ShowPlacesBar, true);
+  EXPECT_EQ(o.ShowOverlaps, true);
   EXPECT_EQ(o.LastJAMDir, "/opt/quarvel/bin/");
   EXPECT_EQ(o.LastBMPDir, "/opt/quarvel/bin/");
   // Opening the store creates HKEY_CURRENT_USER\Software; the section waits for shutdown.
@@ -118,8 +119,10 @@ TEST_F(SettingsTest, StoredTextsReadAsNumbersOrTheDefault) {
     store("ShowGrid", c.text);
     store("OnlyShowSelection", c.text);
     store("GridNormalColor", c.text);
+    store("ShowOverlaps", c.text);
     const EditorOptions o = readAll("");
     EXPECT_EQ(o.ShowGrid, c.showGrid);
+    EXPECT_EQ(o.ShowOverlaps, c.showGrid);  // on by default, as the grid
     EXPECT_EQ(o.OnlyShowSelection, c.onlyShowSelection);
     EXPECT_EQ(o.GridNormalColor, c.normalColor);
   }
@@ -152,6 +155,7 @@ TEST_F(SettingsTest, ShutdownWritesEveryValueInOrder) {
   o.AlwaysFixBlackTransparency = false;
   o.OverwriteWithoutPrompt = true;
   o.ShowPlacesBar = false;
+  o.ShowOverlaps = false;
   o.LastJAMDir = "/data/jam/";
   o.LastBMPDir = "";
   {
@@ -165,6 +169,7 @@ TEST_F(SettingsTest, ShutdownWritesEveryValueInOrder) {
       {"OverwriteWithoutPrompt", "1"},        {"ShowPlacesBar", "0"},
       {"ShowGrid", "0"},                      {"OnlyShowSelection", "1"},
       {"GridNormalColor", "255"},             {"GridSelectedColor", "16711680"},
+      {"ShowOverlaps", "0"},
   };
   std::vector<std::string> names;
   for (const auto& [name, text] : expected) {
