@@ -109,7 +109,8 @@ TEST_F(ShellTest, AFreshRunLeavesExactlyTheNamedKeysAndValues) {
             "\"ShowGrid\"=\"1\"\n"
             "\"OnlyShowSelection\"=\"0\"\n"
             "\"GridNormalColor\"=\"65280\"\n"
-            "\"GridSelectedColor\"=\"255\"\n\n");
+            "\"GridSelectedColor\"=\"255\"\n"
+            "\"ShowOverlaps\"=\"1\"\n\n");
   EXPECT_TRUE(host.messages.empty());
 }
 
