@@ -64,7 +64,10 @@ class CountingIterator {
 // The line of every value of the document, by its JSON pointer ("/textures/3/width").
 class LineRecorder : public nlohmann::json_sax<Json> {
  public:
-  LineRecorder(const std::string& text, const std::size_t& taken) : text_(text), taken_(taken) {}
+  LineRecorder(const std::string& text, const std::size_t& taken) : text_(text), taken_(taken) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (text[i] == '\n') newlines_.push_back(i);
+  }
 
   std::map<std::string, int> lines;
 
@@ -101,9 +104,10 @@ class LineRecorder : public nlohmann::json_sax<Json> {
     if (!f.array) return f.path + "/" + f.key;
     return f.path + "/" + std::to_string(f.index++);
   }
+  // The line of the character back characters before the parser's position.
   int lineBack(std::size_t back) const {
-    const std::size_t end = std::min(taken_ >= back ? taken_ - back + 1 : 0, text_.size());
-    return 1 + static_cast<int>(std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+    const std::size_t at = std::min(taken_ >= back ? taken_ - back : 0, text_.size());
+    return 1 + static_cast<int>(std::lower_bound(newlines_.begin(), newlines_.end(), at) - newlines_.begin());
   }
   bool value(std::size_t back) {
     lines[nextPath()] = lineBack(back);
@@ -122,6 +126,7 @@ class LineRecorder : public nlohmann::json_sax<Json> {
 
   const std::string& text_;
   const std::size_t& taken_;
+  std::vector<std::size_t> newlines_;  // their positions, ascending
   std::vector<Frame> frames_;
 };
 
@@ -597,6 +602,11 @@ PackSummary packSheet(THWJAM& jam, const std::string& folder, const PackOptions&
   if (status == FileStatus::Missing) return packPictures(jam, folder, options);
   std::string text;
   try {
+    // Far more than the most textures a sheet holds need; a larger file is no sheet.json of ours.
+    constexpr std::uintmax_t kMaxSheetJson = 32u << 20;
+    std::error_code ec;
+    if (fs::file_size(sheetPath, ec) > kMaxSheetJson && !ec)
+      throw SheetError(sheetPath, "The file is larger than any sheet description (32 MiB).");
     const std::vector<std::uint8_t> bytes = readWholeFile(sheetPath);
     text.assign(bytes.begin(), bytes.end());
   } catch (const FileError& e) {
