@@ -72,6 +72,7 @@ run_tests() {
     "fuzz_load fuzz/corpus"
     "fuzz_bmp fuzz/corpus-bmp"
     "fuzz_png fuzz/corpus-png"
+    "fuzz_sheet_json fuzz/corpus-sheet"
   )
   local entry
   for entry in "${targets[@]}"; do
