@@ -460,6 +460,14 @@ SheetDescription parseSheetJson(const std::string& text, const std::string& file
     const std::size_t colon = column == std::string::npos ? std::string::npos : why.find(": ", column);
     if (colon != std::string::npos) why = why.substr(colon + 2);
     throw SheetError(fileName + ":" + std::to_string(line), "Not valid JSON: " + why);
+  } catch (const Json::exception& e) {
+    // A number beyond what a double holds; the parser stopped just after it.
+    const std::size_t end = std::min(taken, text.size());
+    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+    std::string why = e.what();
+    const std::size_t bracket = why.find("] ");
+    if (bracket != std::string::npos) why = why.substr(bracket + 2);
+    throw SheetError(fileName + ":" + std::to_string(line), "Not valid JSON: " + why);
   }
   const SheetReader r(fileName, std::move(recorder.lines));
 

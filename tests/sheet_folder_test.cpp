@@ -315,6 +315,7 @@ TEST_F(SheetFolderTest, DamagedSheetJsonNamesLineAndField) {
       {"path as file", "0001-id6.png", "../0001-id6.png", 0, "../0001", "texture 1, \"file\": must be the name of a file in the folder"},
       {"missing comma", "\"top\": 0,", "\"top\": 0", 1, "\"width\": 24", "Not valid JSON: syntax error while parsing object"},
       {"cut off", "}\n  ]\n}\n", "", 0, "\"otherBytes\": \"0000", "Not valid JSON:"},
+      {"number too large", "\"width\": 24,", "\"width\": 1e999,", 0, "1e999", "Not valid JSON: number overflow"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
