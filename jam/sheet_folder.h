@@ -25,8 +25,6 @@ constexpr const char* kSheetFileName = "sheet.json";
 constexpr const char* kCanvasFileName = "canvas.png";
 // The sheet.json layout this program writes and reads.
 constexpr int kSheetFormat = 1;
-// Textures packed without a sheet.json get the flags and header bytes of an added texture.
-constexpr std::uint16_t kPackedTextureFlags = 0x1000;
 
 // A folder, file or sheet.json that cannot be used: the file it is about and why.
 class SheetError : public std::runtime_error {
@@ -72,6 +70,8 @@ std::optional<long long> idFromPictureName(const std::string& fileName);
 // must exist). Throws SheetError, FileError or BitmapFileError.
 void unpackSheet(const THWJAM& jam, const std::string& folder);
 
+// Textures packed without a sheet.json get the header of an added texture (kNewTextureTemplate):
+// flags 0x1000 and its other header bytes.
 struct PackOptions {
   bool repack = false;  // place the textures of a sheet.json anew instead of keeping positions
   ColorReduction colors = ColorReduction::Plain;

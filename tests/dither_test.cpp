@@ -64,6 +64,9 @@ TEST(DitherTest, GradientKeepsItsBlockAveragesWherePlainRoundingBands) {
     for (int x = 0; x < dithered.width(); ++x) ASSERT_TRUE(on565(dithered.pixel(x, y))) << x << "," << y;
   for (int k = 0; k < 3; ++k) {
     EXPECT_LT(worstBlockError(picture, dithered, k), 0.5) << "channel " << k;
+    // Far closer than any rounding of pixels one by one, even to the nearest value, gets on
+    // these blocks (up to 7/16 of a step): the error must really be spread.
+    EXPECT_LT(worstBlockError(picture, dithered, k), 0.125) << "channel " << k;
     EXPECT_GE(worstBlockError(picture, rounded, k), 0.5) << "channel " << k;
   }
 }
