@@ -111,6 +111,13 @@ void BitmapCommands::importCanvas() {
 void BitmapCommands::exportTexture() {
   if (!state_.CurrentJAM || !selectionNamesTexture(window_, state_)) return;
   const THWJAM_HEADER texture = state_.CurrentJAM->Headers[static_cast<std::size_t>(state_.SelectedTexture)];
+  // Refused before a name is asked for: no file could ever be written for such a texture.
+  try {
+    checkTexturePictureSize(texture);
+  } catch (const TextureTooLarge& refused) {
+    host_.showError(QString::fromStdString(refused.what()));
+    return;
+  }
   const auto path = chooseFileToSave(
       QStringLiteral("%1_%2x%3.bmp").arg(texture.TextureID).arg(texture.Width).arg(texture.Height));
   if (!path) return;

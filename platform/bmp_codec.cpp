@@ -39,16 +39,26 @@ std::string hex(std::uint32_t v) {
   return buf;
 }
 
-// One colour channel of a bit-field pixel, brought to 8 bits.
+// One colour channel of a bit-field pixel, brought to 8 bits. A narrower channel repeats its bits
+// downwards (5 bits abcde become abcdeabc), so that full scale stays full scale and zero stays
+// zero; a wider one keeps its top 8 bits.
 struct Channel {
   std::uint32_t mask = 0;
   int shift = 0;
   int bits = 0;
+  std::array<std::uint8_t, 128> widened{};  // for channels of 1 to 7 bits
 
-  explicit Channel(std::uint32_t m) : mask(m), shift(std::countr_zero(m)), bits(std::popcount(m)) {}
+  explicit Channel(std::uint32_t m) : mask(m), shift(std::countr_zero(m)), bits(std::popcount(m)) {
+    if (bits >= 8) return;
+    for (std::uint32_t v = 0; v < (1u << bits); ++v) {
+      std::uint32_t out = 0;
+      for (int filled = 0; filled < 8; filled += bits) out |= filled + bits <= 8 ? v << (8 - bits - filled) : v >> (filled + bits - 8);
+      widened[v] = static_cast<std::uint8_t>(out);
+    }
+  }
   std::uint8_t operator()(std::uint32_t pixel) const {
     const std::uint32_t v = (pixel & mask) >> shift;
-    return static_cast<std::uint8_t>(bits >= 8 ? v >> (bits - 8) : v << (8 - bits));
+    return bits >= 8 ? static_cast<std::uint8_t>(v >> (bits - 8)) : widened[v];
   }
 };
 
