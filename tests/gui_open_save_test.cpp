@@ -14,6 +14,7 @@
 #include "editor/application.h"
 #include "editor/error_handler.h"
 #include "editor/texture_tree.h"
+#include "jam_test_files.h"
 #include "platform/bmp_codec.h"
 #include "platform/file_io.h"
 #include "support/gui_fixtures.h"
@@ -366,9 +367,9 @@ TEST_F(OpenSaveTest, TheFixBeforeSavingCatchesColoursSavedAsBlack) {
   picture.fill(0x808080);
   const Color darks[] = {0x040204, 0x070307, 0x000000, 0x000001};
   for (int i = 0; i < 4; ++i) picture.setPixel(10 + i, 1, darks[i]);
-  picture.setPixel(20, 1, 0x000008);  // saved as the word 1: left alone
+  picture.setPixel(20, 1, 0x000008);  // red 8, saved as the word 0x0800: left alone
   const QString image = dir.filePath("dark.bmp");
-  writeBytes(image.toStdString(), encodeBmp(picture));
+  quarvel::testing::writeBytes(image.toStdString(), encodeBmp(picture));
   host.fileAnswers.push_back(image);
   window->ImportCanvas1Click();
   ASSERT_TRUE(host.messages.empty());
@@ -382,7 +383,7 @@ TEST_F(OpenSaveTest, TheFixBeforeSavingCatchesColoursSavedAsBlack) {
   ASSERT_TRUE(written.LoadFromFile(target.toStdString()));
   for (int x = 0; x < 256; ++x) {
     const std::uint16_t word = ColorTo565(written.Canvas->pixel(x, 1));
-    ASSERT_EQ(word, x >= 10 && x < 14 ? 0x0841 : x == 20 ? 0x0001 : ColorTo565(0x808080)) << x;
+    ASSERT_EQ(word, x >= 10 && x < 14 ? 0x0841 : x == 20 ? 0x0800 : ColorTo565(0x808080)) << x;
   }
 
   window->Undo1->trigger();
