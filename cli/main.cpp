@@ -41,8 +41,9 @@ const char* const kUsage =
     "                                         put a bitmap or PNG of any kind and of the\n"
     "                                         texture's size onto texture INDEX and save the\n"
     "                                         result as OUT\n"
-    "  fix-black JAM OUT                      replace pure-black pixels by a dark grey, print how\n"
-    "                                         many, and save the result as OUT\n";
+    "  fix-black JAM OUT                      replace the pixels saved as black (the word 0) by a\n"
+    "                                         dark grey, print how many, and save the result\n"
+    "                                         as OUT\n";
 // After the commands above and the sheet commands.
 const char* const kUsageOptions =
     "\n"
