@@ -21,7 +21,7 @@ constexpr int kMaxCanvasHeight = 768;
 constexpr int kMaxTextureCount = 32767;
 constexpr const char* kTextureTableFull = "Error: A JAM holds at most 32767 textures.";
 
-// The part of the rectangle that lies inside the bitmap, with its present pixels.
+// The part of the rectangle that lies inside the bitmap, with its present pixels (packed).
 CanvasPatch copyPixels(const Bitmap& bitmap, int left, int top, int width, int height);
 
 // Sets the pixels at the given positions (y * width + x) to one colour.
