@@ -93,6 +93,8 @@ PackedPixels PackedPixels::fromArea(const Bitmap& bitmap, int left, int top, int
     packed.data_.assign(code.begin(), code.end());
   } else {
     packed.storage_ = Storage::Words;
+    // Stored in file byte order (the swap is its own inverse; nothing on little-endian hosts).
+    rle::wordsToHostOrder(std::span<std::uint16_t>(words, count));
     packed.data_.resize(count * 2);
     std::memcpy(packed.data_.data(), words, count * 2);
   }
@@ -103,6 +105,7 @@ void PackedPixels::unpackWords(std::uint16_t* words) const {
   const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
   if (storage_ == Storage::Words) {
     std::memcpy(words, data_.data(), count * 2);
+    rle::wordsToHostOrder(std::span<std::uint16_t>(words, count));
     return;
   }
   std::fill_n(words, count, std::uint16_t{0});
