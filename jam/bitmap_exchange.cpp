@@ -1,6 +1,7 @@
 #include "jam/bitmap_exchange.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/bitmap_file.h"
@@ -29,7 +30,15 @@ Bitmap loadCanvasImport(const THWJAM& jam, const std::string& path) {
 
 Bitmap replaceCanvas(THWJAM& jam, Bitmap canvas) { return std::exchange(*jam.Canvas, std::move(canvas)); }
 
+void checkTexturePictureSize(const THWJAM_HEADER& texture) {
+  if (std::uint64_t{texture.Width} * texture.Height > kMaxBitmapPixels)
+    throw TextureTooLarge("Error: The texture is too large for a picture (" + std::to_string(texture.Width) + " x " +
+                          std::to_string(texture.Height) + " pixels; at most " + std::to_string(kMaxBitmapPixels) +
+                          " are made).");
+}
+
 Bitmap textureBitmap(const Bitmap& canvas, const THWJAM_HEADER& texture) {
+  checkTexturePictureSize(texture);
   Bitmap out(texture.Width, texture.Height, PixelFormat::Rgb24);
   copyRect(canvas, texture.left(), texture.top(), texture.Width, texture.Height, out, 0, 0);
   return out;
@@ -39,7 +48,19 @@ void exportTexture(const THWJAM& jam, const THWJAM_HEADER& texture, const std::s
   saveBitmapFile(path, textureBitmap(*jam.Canvas, texture));
 }
 
+const char* const kTextureOffCanvas = "The texture lies outside the canvas; nothing was imported.";
+
+bool textureOffCanvas(const THWJAM& jam, const THWJAM_HEADER& texture) {
+  if (texture.Width == 0 || texture.Height == 0) return false;
+  const Bitmap& canvas = *jam.Canvas;
+  // 64-bit: a left or top far off the canvas plus the size must not wrap.
+  const long long left = texture.left(), top = texture.top();
+  return left >= canvas.width() || top >= canvas.height() || left + texture.Width <= 0 ||
+         top + texture.Height <= 0;
+}
+
 CanvasPatch loadTextureImport(const THWJAM& jam, const THWJAM_HEADER& texture, const std::string& path) {
+  if (textureOffCanvas(jam, texture)) throw ImportRefused(kTextureOffCanvas);
   const LoadedBitmap loaded = loadBitmapFile(path);
   if (loaded.info.width != texture.Width || loaded.info.height != texture.Height)
     throw ImportRefused(dimensionMessage(texture.Width, texture.Height));
