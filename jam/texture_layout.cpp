@@ -69,21 +69,20 @@ std::optional<TextureRect> firstFreePlace(const THWJAM& jam, int index) {
 
 CanvasPatch carriedPixels(const Bitmap& canvas, const TextureRect& from, int toLeft, int toTop) {
   const TextureRect to{toLeft, toTop, from.width, from.height};
-  const int left = std::min(from.left, to.left), top = std::min(from.top, to.top);
-  const int right = std::max(from.right(), to.right()), bottom = std::max(from.bottom(), to.bottom());
-  CanvasPatch patch = copyPixels(canvas, left, top, right - left, bottom - top);
-  if (patch.pixels.width() == 0) return patch;
+  // Both places, clipped to the canvas.
+  const int left = std::max(std::min(from.left, to.left), 0), top = std::max(std::min(from.top, to.top), 0);
+  const int right = std::min(std::max(from.right(), to.right()), canvas.width());
+  const int bottom = std::min(std::max(from.bottom(), to.bottom()), canvas.height());
+  if (left >= right || top >= bottom) return {0, 0, Bitmap(0, 0, canvas.pixelFormat())};
+  Bitmap area(right - left, bottom - top, canvas.pixelFormat());
+  copyRect(canvas, left, top, area.width(), area.height(), area, 0, 0);
   Bitmap fill(from.width, from.height, canvas.pixelFormat());
   fill.fill(kFreeAreaColor);
-  // Where the patch holds canvas coordinates: the canvas's minus the patch's corner.
-  const auto copyInto = [&](const Bitmap& src, int srcLeft, int srcTop, int x, int y, int w, int h) {
-    copyRect(src, srcLeft, srcTop, w, h, patch.pixels, x - patch.left, y - patch.top);
-  };
-  // The fill goes only where the canvas is (the patch is clipped to it), then the pixels that
+  // The fill goes only where the canvas is (the area is clipped to it), then the pixels that
   // were on the canvas land at their new place.
-  copyInto(fill, 0, 0, from.left, from.top, from.width, from.height);
-  copyInto(canvas, from.left, from.top, to.left, to.top, from.width, from.height);
-  return patch;
+  copyRect(fill, 0, 0, from.width, from.height, area, from.left - left, from.top - top);
+  copyRect(canvas, from.left, from.top, from.width, from.height, area, to.left - left, to.top - top);
+  return {left, top, area};
 }
 
 }  // namespace quarvel
