@@ -8,6 +8,7 @@
 
 #include "editor/bitmap_image.h"
 #include "editor/system_colors.h"
+#include "jam/texture_layout.h"
 
 namespace quarvel {
 
@@ -239,11 +240,16 @@ QRgb OverlayRenderer::overlapColor(const OverlaySettings& settings) {
   return qRgb(255, 140, 0);  // not reached: two colours rule out at most two candidates
 }
 
-void OverlayRenderer::render(const THWJAM& jam, const OverlaySettings& settings, int selected, QImage& image,
-                             const std::vector<bool>* overlapping) {
+void OverlayRenderer::render(const THWJAM& jam, const OverlaySettings& settings, int selected, QImage& image) {
+  overlapCount_ = 0;
   if (!jam.Canvas) return;
   copyToImage(*jam.Canvas, image);
-  if (overlapping && overlapping->size() != jam.Headers.size()) overlapping = nullptr;
+  std::vector<bool> marks;
+  if (settings.ShowOverlaps) {
+    marks = overlappingTextures(jam);
+    overlapCount_ = static_cast<int>(std::count(marks.begin(), marks.end(), true));
+  }
+  const std::vector<bool>* overlapping = overlapCount_ > 0 ? &marks : nullptr;
   if (!settings.ShowGrid && !settings.OnlyShowSelection && !overlapping) return;
 
   const QRgb normal = colorToPixel(settings.GridNormalColor);

@@ -19,6 +19,9 @@ struct OverlaySettings {
   bool OnlyShowSelection = false;
   std::uint32_t GridNormalColor = 65280;  // colour values (0x00BBGGRR or a system colour)
   std::uint32_t GridSelectedColor = 255;
+  // Textures that overlap another are framed in overlapColor (also with the grid off), unless
+  // selected.
+  bool ShowOverlaps = false;
 };
 
 class OverlayRenderer {
@@ -32,10 +35,9 @@ class OverlayRenderer {
 
   // Rebuilds image from the document's canvas and draws the overlay; selected is the index of
   // the texture drawn in the selection colour (-1, or any index that names no texture: none).
-  // overlapping, when given, holds for every texture whether it overlaps another: those are
-  // framed in overlapColor (also with the grid off), unless selected.
-  void render(const THWJAM& jam, const OverlaySettings& settings, int selected, QImage& image,
-              const std::vector<bool>* overlapping = nullptr);
+  void render(const THWJAM& jam, const OverlaySettings& settings, int selected, QImage& image);
+  // How many textures the last render found overlapping another (0 without ShowOverlaps).
+  int overlapCount() const { return overlapCount_; }
 
   // The frame colour of overlapping textures: a fixed colour that differs from both grid
   // colours as they show (orange, else magenta, else cyan).
@@ -79,6 +81,7 @@ class OverlayRenderer {
   static void drawGlyph(QImage& image, Glyph& glyph, int x, int y, QRgb color);
 
   QFont font_;
+  int overlapCount_ = 0;
   std::unique_ptr<Face> face_;  // for font_; made at the first label
 };
 

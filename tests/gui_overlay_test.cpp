@@ -25,8 +25,7 @@ struct Box {
 class OverlayTest : public ::testing::Test {
  protected:
   // A black canvas with the given textures, rendered with the given settings.
-  QImage render(int canvasHeight, const std::vector<Box>& boxes, int selected = -1, OverlaySettings s = {},
-               const std::vector<bool>* overlapping = nullptr) {
+  QImage render(int canvasHeight, const std::vector<Box>& boxes, int selected = -1, OverlaySettings s = {}) {
     samples::CollectingReporter reporter;
     THWJAM jam(reporter);
     samples::makeEmpty(jam, static_cast<int>(boxes.size()), canvasHeight);
@@ -37,7 +36,7 @@ class OverlayTest : public ::testing::Test {
       jam.Headers[i].TextureID = static_cast<std::uint16_t>(boxes[i].id);
     }
     QImage image;
-    renderer.render(jam, s, selected, image, overlapping);
+    renderer.render(jam, s, selected, image);
     return image;
   }
 
@@ -150,8 +149,8 @@ TEST_F(OverlayTest, GridOptionsAndSelection) {
 
 TEST_F(OverlayTest, OverlappingTexturesAreFramedInAColourOfTheirOwn) {
   constexpr QRgb kOrange = 0xFFFF8C00, kMagenta = 0xFFFF00FF, kCyan = 0xFF00FFFF, kBlue = 0xFF0000FF;
-  const std::vector<Box> boxes = {{0, 0, 16, 16}, {32, 0, 16, 16}, {64, 0, 16, 16}};
-  const std::vector<bool> marks = {true, false, true};
+  // 0 and 2 overlap; 1 touches 0 along an edge only.
+  const std::vector<Box> boxes = {{0, 0, 16, 16}, {16, 0, 16, 16}, {4, 8, 8, 4}};
   struct Case {
     bool grid;
     int selected;
@@ -159,10 +158,10 @@ TEST_F(OverlayTest, OverlappingTexturesAreFramedInAColourOfTheirOwn) {
     QRgb first, second, third;     // the top-left pixel of each texture
   } cases[] = {
       {true, -1, 0x00FF00, 0x0000FF, kOrange, kGreen, kOrange},
-      {true, 0, 0x00FF00, 0x0000FF, kRed, kGreen, kOrange},   // the selection colour wins
+      {true, 0, 0x00FF00, 0x0000FF, kRed, kGreen, kOrange},            // the selection colour wins
       {false, 1, 0x00FF00, 0x0000FF, kOrange, kCanvasPixel, kOrange},  // marks without the grid
-      {true, 1, 0x008CFF, 0x0000FF, kMagenta, kRed, kMagenta},  // the grid is orange
-      {true, -1, 0x008CFF, 0xFF00FF, kCyan, kOrange, kCyan},    // orange and magenta
+      {true, 1, 0x008CFF, 0x0000FF, kMagenta, kRed, kMagenta},         // the grid is orange
+      {true, -1, 0x008CFF, 0xFF00FF, kCyan, 0xFFFF8C00, kCyan},        // orange and magenta
       {true, -1, 0xFF0000, 0x008CFF, kMagenta, kBlue, kMagenta},
   };
   for (const Case& c : cases) {
@@ -170,14 +169,16 @@ TEST_F(OverlayTest, OverlappingTexturesAreFramedInAColourOfTheirOwn) {
     s.ShowGrid = c.grid;
     s.GridNormalColor = c.normal;
     s.GridSelectedColor = c.chosen;
-    const QImage image = render(16, boxes, c.selected, s, &marks);
+    s.ShowOverlaps = true;
+    const QImage image = render(16, boxes, c.selected, s);
     EXPECT_EQ(image.pixel(0, 0), c.first) << c.grid << ' ' << c.selected << ' ' << c.normal;
-    EXPECT_EQ(image.pixel(32, 0), c.second) << c.grid << ' ' << c.selected << ' ' << c.normal;
-    EXPECT_EQ(image.pixel(64, 0), c.third) << c.grid << ' ' << c.selected << ' ' << c.normal;
+    EXPECT_EQ(image.pixel(16, 0), c.second) << c.grid << ' ' << c.selected << ' ' << c.normal;
+    EXPECT_EQ(image.pixel(4, 8), c.third) << c.grid << ' ' << c.selected << ' ' << c.normal;
+    EXPECT_EQ(renderer.overlapCount(), 2);
   }
-  // Marks that do not fit the table (another document's) are not drawn.
-  const std::vector<bool> stale = {true};
-  EXPECT_EQ(render(16, boxes, -1, {}, &stale).pixel(0, 0), kGreen);
+  // Switched off: no marks, nothing counted.
+  EXPECT_EQ(render(16, boxes).pixel(0, 0), kGreen);
+  EXPECT_EQ(renderer.overlapCount(), 0);
 }
 
 TEST_F(OverlayTest, LaterTexturesDrawOverEarlierOnes) {
