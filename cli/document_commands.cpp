@@ -154,6 +154,11 @@ int importTexture(const CliArguments& args, CliContext& cli) {
   if (!jam) return kFailed;
   const THWJAM_HEADER* t = texture(cli, args.operands[0], *jam, args.operands[1], "import-texture");
   if (!t) return kBadArguments;
+  // Said of the sheet, before the picture is read: none of it could land on the canvas.
+  if (textureOffCanvas(*jam, *t)) {
+    cli.fileError(args.operands[0], kTextureOffCanvas);
+    return kFailed;
+  }
   if (!cli.readable(image)) return kFailed;
   if (!cli.attempt(image, [&] { applyPatch(*jam->Canvas, loadTextureImport(*jam, *t, image)); })) return kFailed;
   return cli.save(*jam, args.operands[3]) ? kOk : kFailed;

@@ -72,7 +72,16 @@ QAction* separator(QObject* parent) {
 
 template <class F>
 void TFQuarvel2::onTriggered(QAction* action, F handler) {
-  connect(action, &QAction::triggered, this, [handler]() { runGuarded(handler); });
+  connect(action, &QAction::triggered, this, [this, handler]() {
+    startCommand();
+    runGuarded(handler);
+  });
+}
+
+void TFQuarvel2::startCommand() {
+  // The note of the previous command goes; a hint shown now stays until the pointer moves on.
+  if (panels_[2]->text() == note_) panels_[2]->clear();
+  note_.clear();
 }
 
 TFQuarvel2::TFQuarvel2(Quarvel2Global& state, ModalHost& host, const std::vector<std::string>& arguments,
@@ -228,7 +237,10 @@ void TFQuarvel2::buildLayout() {
   TBGrid->setCheckable(true);
 
   auto click = [this](QToolButton* b, auto handler) {
-    connect(b, &QToolButton::clicked, this, [handler] { runGuarded(handler); });
+    connect(b, &QToolButton::clicked, this, [this, handler] {
+      startCommand();
+      runGuarded(handler);
+    });
   };
   click(TBOpen, [this] { Open1Click(); });
   click(TBSave, [this] { Save1Click(); });
@@ -375,7 +387,11 @@ void TFQuarvel2::FormDestroy() {
 }
 
 QString TFQuarvel2::statusText(int panel) const { return panels_[panel]->text(); }
-void TFQuarvel2::setStatusText(int panel, const QString& text) { panels_[panel]->setText(text); }
+void TFQuarvel2::setStatusText(int panel, const QString& text) {
+  // What a command writes into the third panel is its note, which hints give back the panel to.
+  if (panel == 2) note_ = text;
+  panels_[panel]->setText(text);
+}
 
 void TFQuarvel2::SetModified(bool value) {
   state_.Modified = value;
@@ -406,7 +422,10 @@ void TFQuarvel2::EnableDocumentCommands(bool enabled) {
   JAMImage32->setScale(1);
 }
 
-void TFQuarvel2::ShowApplicationHint(const QString& hint) { panels_[2]->setText(hint); }
+void TFQuarvel2::ShowApplicationHint(const QString& hint) {
+  // Qt sends an empty hint when the pointer leaves a control or a menu closes: the note returns.
+  panels_[2]->setText(hint.isEmpty() ? note_ : hint);
+}
 
 bool TFQuarvel2::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip && hintHandlerInstalled_) {
@@ -677,6 +696,7 @@ void TFQuarvel2::FormShow() {
 }
 
 void TFQuarvel2::dfsMRUMRUItemClick(const std::string& fileName) {
+  startCommand();
   if (!files_->askToSaveChanges()) {
     // The list took the entry out before the click arrived: put it back on top.
     if (shell_) shell_->addRecentFile(fileName);
@@ -693,6 +713,7 @@ void TFQuarvel2::DFTDrop(const QStringList& files) {
 }
 
 void TFQuarvel2::DFTDrop(const std::vector<std::string>& files) {
+  startCommand();
   raise();
   activateWindow();
   if (!files_->askToSaveChanges()) return;
@@ -702,7 +723,7 @@ void TFQuarvel2::DFTDrop(const std::vector<std::string>& files) {
 }
 
 void TFQuarvel2::DialogPreview(THWJAMOpenPreviewDialogEx& sender, const QString& ext) {
-  previewFile(sender, ext, state_.DisableJAMPreview, *this);
+  previewFile(sender, ext, state_.DisableJAMPreview);
 }
 
 }  // namespace quarvel

@@ -84,6 +84,8 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
 
   Quarvel2Global& state() { return state_; }
   QString statusText(int panel) const;
+  // Text written into the third panel is a note: it stays until the next note or command, and
+  // comes back when a hint shown over it ends.
   void setStatusText(int panel, const QString& text);
   // The undo and redo history of the open document.
   DocumentHistory& history() { return *history_; }
@@ -183,6 +185,9 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   std::unique_ptr<BitmapCommands> bitmaps_;
   std::unique_ptr<DocumentFiles> files_;
   QLabel* panels_[3];
+  QString note_;  // the third panel's note, shown whenever no hint is
+  // A menu command or tool button starts: the previous note is done.
+  void startCommand();
   std::vector<QAction*> toolBarSeparators_;
   RecentFilesMenu* recentFiles_ = nullptr;
   bool hintHandlerInstalled_ = false;

@@ -21,7 +21,8 @@ namespace quarvel {
 namespace {
 
 // Bitmaps stay the first kind and the default. An export is written as a PNG exactly when the
-// chosen name ends in ".png" (platform/bitmap_file.h), whichever filter is chosen.
+// chosen name ends in ".png" (platform/bitmap_file.h); a name typed without an extension gets
+// the chosen filter's first.
 const QString kBitmapFilter = QStringLiteral("Bitmap Files|*.BMP|PNG images|*.png|All files|*.*");
 // The view is cleared to this before an imported canvas is copied in: light grey, alpha byte 0.
 constexpr QRgb kImportBackground = 0x00CCCCCC;
@@ -31,15 +32,16 @@ QString openTitle(int width, int height) {
 }
 
 // The file name without its folder, its extension (from the last dot) made ".bmp" or added.
-QString withBitmapExtension(const std::string& path) {
+std::string withBitmapExtension(const std::string& path) {
   std::string name = fileNamePart(path);
   if (const auto dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
-  return fromPath(name + ".bmp");
+  return name + ".bmp";
 }
 
 void setUp(THWJAMOpenDialogEx& dialog, const Quarvel2Global& state, const QString& title) {
   dialog.InitialDir = fromPath(state.LastBMPDir);
-  dialog.Options = kDefaultDialogOptions & ~(ofShowHelp | ofEnableSizing);
+  // Resizable, so that the columns of the file list can be seen whole.
+  dialog.Options = kDefaultDialogOptions & ~ofShowHelp;
   dialog.Filter = kBitmapFilter;
   dialog.Title = title;
   dialog.ShowPlacesBar = state.ShowPlacesBar;
@@ -57,16 +59,21 @@ void showNewCanvas(CanvasView& view, const Bitmap& canvas) {
 
 }  // namespace
 
-std::optional<std::string> BitmapCommands::chooseFileToSave(const QString& proposal) {
+std::optional<std::string> BitmapCommands::chooseFileToSave(const std::string& proposal) {
   THWJAMSaveDialogEx dialog(&window_, host_);
   setUp(dialog, state_, QStringLiteral("Save a bitmap file"));
   if (state_.OverwriteWithoutPrompt)
     dialog.Options &= ~ofOverwritePrompt;
   else
     dialog.Options |= ofOverwritePrompt;
-  dialog.FileName = proposal;
+  dialog.FileName = fromPath(proposal);
+  // A bare name takes the chosen filter's extension, which then decides the kind of file.
+  dialog.AddFilterExtension = true;
   if (!dialog.Execute()) return std::nullopt;
-  return toPath(dialog.FileName);
+  // The proposed name keeps its bytes; a typed one that cannot be written as shown is refused.
+  auto path = chosenPath(dialog.FileName, {state_.LastBMPDir}, proposal);
+  if (!path) host_.showError(unwritableNameMessage(dialog.FileName));
+  return path;
 }
 
 std::optional<std::string> BitmapCommands::chooseFileToOpen(const QString& title) {
@@ -111,8 +118,8 @@ void BitmapCommands::importCanvas() {
 void BitmapCommands::exportTexture() {
   if (!state_.CurrentJAM || !selectionNamesTexture(window_, state_)) return;
   const THWJAM_HEADER texture = state_.CurrentJAM->Headers[static_cast<std::size_t>(state_.SelectedTexture)];
-  const auto path = chooseFileToSave(
-      QStringLiteral("%1_%2x%3.bmp").arg(texture.TextureID).arg(texture.Width).arg(texture.Height));
+  const auto path = chooseFileToSave(std::to_string(texture.TextureID) + "_" + std::to_string(texture.Width) + "x" +
+                                     std::to_string(texture.Height) + ".bmp");
   if (!path) return;
   state_.LastBMPDir = directoryPart(*path);
   quarvel::exportTexture(*state_.CurrentJAM, texture, *path);
@@ -122,6 +129,11 @@ void BitmapCommands::importTexture() {
   if (!state_.CurrentJAM || !selectionNamesTexture(window_, state_)) return;
   THWJAM& jam = *state_.CurrentJAM;
   const THWJAM_HEADER texture = jam.Headers[static_cast<std::size_t>(state_.SelectedTexture)];
+  // Said before any file is chosen: whatever the file held, nothing would change.
+  if (textureOffCanvas(jam, texture)) {
+    host_.showInformation(QString::fromLatin1(kTextureOffCanvas));
+    return;
+  }
   const auto path = chooseFileToOpen(openTitle(texture.Width, texture.Height));
   if (!path) return;
   state_.LastBMPDir = directoryPart(*path);

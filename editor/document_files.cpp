@@ -66,7 +66,15 @@ bool DocumentFiles::saveAs() {
   dialog.ShowPlacesBar = state_.ShowPlacesBar;
   if (!dialog.Execute()) return false;
 
-  const std::string path = toPath(dialog.FileName);
+  // The document's own name keeps its bytes, also where they are not text; a typed name that
+  // cannot be written as shown is refused rather than written under another name.
+  const auto chosen = chosenPath(dialog.FileName, {state_.LastJAMDir, directoryPart(state_.CurrentFileName)},
+                                 fileNamePart(state_.CurrentFileName));
+  if (!chosen) {
+    host_.showError(unwritableNameMessage(dialog.FileName));
+    return false;
+  }
+  const std::string& path = *chosen;
   HourglassCursor cursor;
   // Whatever happens below, the folder is remembered and the cursor comes back.
   struct Finally {
