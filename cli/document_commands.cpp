@@ -15,6 +15,10 @@
 
 namespace quarvel::cli {
 
+const CliOption kDitherOption{"dither", 0, nullptr,
+                              "reduce 24-bit pictures to 5-6-5 with error diffusion (Floyd-Steinberg)\n"
+                              "instead of plain rounding; 5-6-5 pictures stay as they are"};
+
 const CliOption kKeepDamagedOption{"keep-damaged", 'k', nullptr,
                                    "go on with what a damaged JAM file (one the loader reads with a\n"
                                    "message, such as a file cut short) gives; the message is printed all\n"
@@ -130,11 +134,15 @@ int exportCanvas(const CliArguments& args, CliContext& cli) {
   return cli.attempt(image, [&] { quarvel::exportCanvas(*jam, image); }) ? kOk : kFailed;
 }
 
+ColorReduction colors(const CliArguments& args) {
+  return args.has("dither") ? ColorReduction::Dither : ColorReduction::Plain;
+}
+
 int importCanvas(const CliArguments& args, CliContext& cli) {
   const std::string& image = args.operands[1];
   const auto jam = cli.load(args.operands[0]);
   if (!jam || !cli.readable(image)) return kFailed;
-  if (!cli.attempt(image, [&] { replaceCanvas(*jam, loadCanvasImport(*jam, image)); })) return kFailed;
+  if (!cli.attempt(image, [&] { replaceCanvas(*jam, loadCanvasImport(*jam, image, colors(args))); })) return kFailed;
   return cli.save(*jam, args.operands[2]) ? kOk : kFailed;
 }
 
@@ -160,7 +168,7 @@ int importTexture(const CliArguments& args, CliContext& cli) {
     return kFailed;
   }
   if (!cli.readable(image)) return kFailed;
-  if (!cli.attempt(image, [&] { applyPatch(*jam->Canvas, loadTextureImport(*jam, *t, image)); })) return kFailed;
+  if (!cli.attempt(image, [&] { applyPatch(*jam->Canvas, loadTextureImport(*jam, *t, image, colors(args))); })) return kFailed;
   return cli.save(*jam, args.operands[3]) ? kOk : kFailed;
 }
 
@@ -194,7 +202,7 @@ std::vector<CliCommand> documentCommands() {
       {"import-canvas", "JAM IMAGE OUT", 3, 3,
        "Replace the canvas by IMAGE, a 24-bit or 16-bit 5-6-5 bitmap or an 8-bit truecolour PNG\n"
        "without alpha of the canvas's size, and save the result as OUT.\n",
-       {kKeepDamagedOption}, importCanvas},
+       {kDitherOption, kKeepDamagedOption}, importCanvas},
       {"export-texture", "JAM INDEX IMAGE", 3, 3,
        "Write texture INDEX (0 is the first) to IMAGE: a 24-bit bitmap, or a PNG when IMAGE ends\n"
        "in .png; parts off the canvas are black.\n",
@@ -202,10 +210,10 @@ std::vector<CliCommand> documentCommands() {
       {"import-texture", "JAM INDEX IMAGE OUT", 4, 4,
        "Put IMAGE, a bitmap or PNG of any kind and of the texture's size, onto texture INDEX and\n"
        "save the result as OUT.\n",
-       {kKeepDamagedOption}, importTexture},
+       {kDitherOption, kKeepDamagedOption}, importTexture},
       {"fix-black", "JAM OUT", 2, 2,
-       "Replace pure-black pixels by the dark grey 0x080808, save the result as OUT and print how\n"
-       "many pixels changed.\n",
+       "Replace the pixels saved as black (the word 0) by the dark grey 0x080808, save the result\n"
+       "as OUT and print how many pixels changed.\n",
        {{"json", 'j', nullptr, "print {\"file\": JAM, \"fixed\": COUNT}"}, kKeepDamagedOption}, fixBlack},
   };
 }

@@ -18,6 +18,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_context.h"
+#include "cli/sheet_commands.h"
 #include "platform/utf8.h"
 
 namespace quarvel::cli {
@@ -83,6 +84,7 @@ void printHelp(const std::vector<CliCommand>& commands) {
     for (const CliOption& option : command.options) options += std::string(" [--") + option.name + "]";
     std::printf("  %s %s%s\n", command.name, command.operands, options.c_str());
   }
+  std::fputs(kSheetCommandsUsage, stdout);
   std::printf(
       "\n"
       "'quarvel-cli COMMAND --help' says what a command does and what its options are.\n"
@@ -92,6 +94,14 @@ void printHelp(const std::vector<CliCommand>& commands) {
       "  -V, --version           show the version\n"
       "  --                      ends the options: what follows are operands, also names\n"
       "                          starting with '-' (\"info -- -x.jam\")\n"
+      "\n");
+  // Each option once, as the first command that takes it says it.
+  std::printf("Options of the commands (COMMAND --help tells which takes what):\n");
+  std::set<std::string> shown;
+  for (const CliCommand& command : commands)
+    for (const CliOption& option : command.options)
+      if (shown.insert(option.name).second) printOption(stdout, option);
+  std::printf(
       "\n"
       "Errors go to standard error as \"quarvel-cli: FILE: message\". Exit status: 0 on\n"
       "success, 1 when a file cannot be loaded, imported or saved (a damaged JAM file\n"
@@ -226,6 +236,10 @@ int run(int argc, char** argv) {
   }
   if (optind >= argc) return cli.badArguments("no command given");
   const std::string name = argv[optind];
+  // The sheet commands parse their own words, by the same conventions.
+  const std::vector<std::string> words(argv + optind + 1, argv + argc);
+  if (name == "unpack") return unpackCommand(words);
+  if (name == "pack") return packCommand(words);
   for (const CliCommand& command : commands)
     if (name == command.name) return runCommand(command, std::vector<std::string>(argv + optind, argv + argc));
   return cli.badArguments("unknown command '" + name + "'");

@@ -20,11 +20,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # What building the editor and its package needs, and what only the tests need beside it.
 build_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev libgl-dev libspng-dev
+  qt6-base-dev qt6-svg-dev libgl-dev libspng-dev nlohmann-json3-dev
   dpkg-dev file
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libstb-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core xvfb xauth
   desktop-file-utils appstream libxml2-utils shared-mime-info groff-base lintian
@@ -85,6 +86,7 @@ run_tests() {
     "fuzz_load fuzz/corpus"
     "fuzz_bmp fuzz/corpus-bmp"
     "fuzz_png fuzz/corpus-png"
+    "fuzz_sheet_json fuzz/corpus-sheet"
   )
   local entry
   for entry in "${targets[@]}"; do
