@@ -9,7 +9,7 @@
 #include "jam/bitmap_exchange.h"
 #include "jam/black_fix.h"
 #include "jam/hwjam.h"
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 #include "platform/file_io.h"
 #include "platform/utf8.h"
 

@@ -6,9 +6,9 @@
 #include <QStringList>
 
 #include "dialogs/HWJAMPreviewEx.h"
-#include "editor/bitmap_image.h"
+#include "ui/bitmap_image.h"
 #include "jam/hwjam.h"
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 
 namespace quarvel {
 

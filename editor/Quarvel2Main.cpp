@@ -23,42 +23,26 @@
 #include "dialogs/Quarvel2About.h"
 #include "dialogs/Quarvel2Options.h"
 #include "dialogs/preview_content.h"
-#include "editor/application.h"
+#include "ui/application.h"
 #include "editor/bitmap_commands.h"
 #include "editor/canvas_view.h"
+#include "document/jam_document.h"
 #include "editor/document_files.h"
-#include "editor/document_history.h"
 #include "editor/drop_target.h"
-#include "editor/error_handler.h"
-#include "editor/file_name_text.h"
-#include "editor/hourglass_cursor.h"
-#include "editor/icons.h"
-#include "editor/modal_host.h"
+#include "ui/error_handler.h"
+#include "ui/file_name_text.h"
+#include "ui/hourglass_cursor.h"
+#include "ui/icons.h"
+#include "ui/modal_host.h"
 #include "editor/recent_files_menu.h"
-#include "editor/shell_services.h"
-#include "editor/system_colors.h"
+#include "shell/shell_services.h"
+#include "ui/system_colors.h"
 #include "editor/texture_editing.h"
 #include "editor/texture_tree.h"
+#include "editor/undo_actions.h"
 #include "platform/file_io.h"
 
 namespace quarvel {
-
-const char* const AppKeyName = "Quarvel - Beta";
-
-const char* const FieldLabels[8] = {"Texture ID", "Left", "Top", "Width", "Height", "Flags", "Canvas height", "JAM flags"};
-
-const THWJAM_HEADER NewTextureTemplate = [] {
-  std::uint8_t bytes[THWJAM_HEADER::kSize] = {};
-  bytes[4] = 0x00;  // Width 256
-  bytes[5] = 0x01;
-  bytes[6] = 64;  // Height 64
-  bytes[16] = 0xFF;
-  bytes[17] = 0xFF;
-  bytes[21] = 0x10;  // Flags 0x1000
-  bytes[27] = 0x10;
-  bytes[31] = 0x20;
-  return THWJAM_HEADER::fromBytes(bytes);
-}();
 
 namespace {
 
@@ -82,15 +66,17 @@ TFQuarvel2::TFQuarvel2(Quarvel2Global& state, ModalHost& host, const std::vector
       state_(state),
       host_(host),
       shell_(shell),
-      history_(new DocumentHistory(state, this)),
-      editing_(std::make_unique<TextureEditing>(*this, state, host, *history_)),
-      bitmaps_(std::make_unique<BitmapCommands>(*this, state, host, *history_)),
-      files_(std::make_unique<DocumentFiles>(*this, state, host, *history_)) {
+      document_(new JamDocument(this)),
+      editing_(std::make_unique<TextureEditing>(*document_, host, state, context())),
+      bitmaps_(std::make_unique<BitmapCommands>(*document_, host, state, context())),
+      files_(std::make_unique<DocumentFiles>(*document_, host, state, context(), *editing_,
+                                             [this](const std::string& file) { OpenDocument(file); })) {
   setObjectName(QStringLiteral("FQuarvel2"));
   resize(454, 500);
   setWindowIcon(appIcon());
   buildActions();
   buildLayout();
+  connectDocument();
   setUncaughtErrorSink([this](const QString& message) {
     host_.messageBox(MessageKind::Error, applicationTitle(), message, {MessageButton::Ok});
   });
@@ -102,14 +88,22 @@ TFQuarvel2::~TFQuarvel2() {
   setUncaughtErrorSink(nullptr);
 }
 
-QToolButton* TFQuarvel2::addToolButton(const char* name, const char* icon, const char* hint) {
-  auto* b = new QToolButton(ToolBar1);
+QToolButton* TFQuarvel2::addToolButton(QAction* action, const char* name, const char* icon, const char* hint) {
+  action->setIcon(toolbarIcon(icon));
+  // Menus show no pictures.
+  action->setIconVisibleInMenu(false);
+  ToolBar1->addAction(action);
+  auto* b = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(action));
   b->setObjectName(QString::fromLatin1(name));
-  b->setIcon(toolbarIcon(icon));
-  b->setAutoRaise(true);
-  b->setToolTip(QString::fromLatin1(hint));
-  b->setStatusTip(QString::fromLatin1(hint));
-  ToolBar1->addWidget(b);
+  // The button's hint may differ from the menu item's; the button takes the action's again
+  // whenever the action changes, so the button's own is put back each time.
+  const QString text = QString::fromLatin1(hint);
+  auto ownHint = [b, text] {
+    b->setToolTip(text);
+    b->setStatusTip(text);
+  };
+  ownHint();
+  connect(action, &QAction::changed, b, ownHint);
   return b;
 }
 
@@ -134,10 +128,10 @@ void TFQuarvel2::buildActions() {
   ChangeCanvasHeight1 = action("ChangeCanvasHeight1", "Change Canvas Height", "Change the height of the canvas ");
   Options1 = action("Options1", "Options", "Configure Quarvel");
   About1 = action("About1", "About", "About Quarvel");
-  Undo1 = history_->createUndoAction(this);
+  Undo1 = createStepAction(document_->stack(), true, this);
   Undo1->setObjectName(QStringLiteral("Undo1"));
   Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  Redo1 = history_->createRedoAction(this);
+  Redo1 = createStepAction(document_->stack(), false, this);
   Redo1->setObjectName(QStringLiteral("Redo1"));
   Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   for (QAction* a : {ImportCanvas1, ExportCanvas1, Fixblacktransparency1, ChangeCanvasHeight1}) a->setEnabled(false);
@@ -149,6 +143,11 @@ void TFQuarvel2::buildActions() {
   Exporttexture1 = action("Exporttexture1", "Export texture", "Export a texture to a file");
   for (QAction* a : {Textureproperties1, Addtexture1, Deletetexture1, Importtexture1, Exporttexture1})
     a->setEnabled(false);
+  ZoomIn1 = action("ZoomIn1", "Zoom in", nullptr);
+  ZoomOut1 = action("ZoomOut1", "Zoom out", nullptr);
+  ZoomReset1 = action("ZoomReset1", "Reset zoom", nullptr);
+  Grid1 = action("Grid1", "Grid", nullptr);
+  Grid1->setCheckable(true);
 
   // Menu captions carry no accelerator letters.
   QMenuBar* bar = menuBar();
@@ -183,10 +182,10 @@ void TFQuarvel2::buildActions() {
   onTriggered(ImportCanvas1, [this] { ImportCanvas1Click(); });
   onTriggered(Exporttexture1, [this] { Exporttexture1Click(); });
   onTriggered(Importtexture1, [this] { Importtexture1Click(); });
-
-  // The modified mark follows the history: back at the state last loaded or saved, it goes.
-  connect(&history_->stack(), &QUndoStack::indexChanged, this, [this] { SetModified(!history_->atSavedState()); });
-  history_->setReplayHandler([this](const StepEffect& effect) { editing_->showReplayedStep(effect); });
+  onTriggered(ZoomIn1, [this] { TBZoomInClick(); });
+  onTriggered(ZoomOut1, [this] { TBZoomOutClick(); });
+  onTriggered(ZoomReset1, [this] { TBZoomResetClick(); });
+  onTriggered(Grid1, [this] { TBGridClick(); });
 }
 
 void TFQuarvel2::buildLayout() {
@@ -209,38 +208,23 @@ void TFQuarvel2::buildLayout() {
   band->addWidget(ToolBar1);
   band->addStretch();
 
-  TBOpen = addToolButton("TBOpen", "open", "Open JAM file");
-  TBSave = addToolButton("TBSave", "save", "Save JAM file as ...");
+  TBOpen = addToolButton(Open1, "TBOpen", "open", "Open JAM file");
+  TBSave = addToolButton(Save1, "TBSave", "save", "Save JAM file as ...");
   toolBarSeparators_.push_back(ToolBar1->addSeparator());
-  TBNewTexture = addToolButton("TBNewTexture", "texture_new", "New a texture");
-  TBDeleteTexture = addToolButton("TBDeleteTexture", "texture_delete", "Delete a texture");
+  TBNewTexture = addToolButton(Addtexture1, "TBNewTexture", "texture_new", "New a texture");
+  TBDeleteTexture = addToolButton(Deletetexture1, "TBDeleteTexture", "texture_delete", "Delete a texture");
   toolBarSeparators_.push_back(ToolBar1->addSeparator());
-  TBImportTexture = addToolButton("TBImportTexture", "texture_import", "Import a texture from a file");
-  TBExportTexture = addToolButton("TBExportTexture", "texture_export", "Export a texture to a file");
+  TBImportTexture = addToolButton(Importtexture1, "TBImportTexture", "texture_import", "Import a texture from a file");
+  TBExportTexture = addToolButton(Exporttexture1, "TBExportTexture", "texture_export", "Export a texture to a file");
   toolBarSeparators_.push_back(ToolBar1->addSeparator());
-  TBFixBlackTransparency = addToolButton("TBFixBlackTransparency", "fix_black", "Fix black transparency");
+  TBFixBlackTransparency =
+      addToolButton(Fixblacktransparency1, "TBFixBlackTransparency", "fix_black", "Fix black transparency");
   toolBarSeparators_.push_back(ToolBar1->addSeparator());
-  TBZoomIn = addToolButton("TBZoomIn", "zoom_in", "Zoom in");
-  TBZoomOut = addToolButton("TBZoomOut", "zoom_out", "Zoom out");
-  TBZoomReset = addToolButton("TBZoomReset", "zoom_reset", "Reset zoom");
+  TBZoomIn = addToolButton(ZoomIn1, "TBZoomIn", "zoom_in", "Zoom in");
+  TBZoomOut = addToolButton(ZoomOut1, "TBZoomOut", "zoom_out", "Zoom out");
+  TBZoomReset = addToolButton(ZoomReset1, "TBZoomReset", "zoom_reset", "Reset zoom");
   toolBarSeparators_.push_back(ToolBar1->addSeparator());
-  TBGrid = addToolButton("TBGrid", "grid", "Toggle grid visibility");
-  TBGrid->setCheckable(true);
-
-  auto click = [this](QToolButton* b, auto handler) {
-    connect(b, &QToolButton::clicked, this, [handler] { runGuarded(handler); });
-  };
-  click(TBOpen, [this] { Open1Click(); });
-  click(TBSave, [this] { Save1Click(); });
-  click(TBNewTexture, [this] { Addtexture1Click(); });
-  click(TBDeleteTexture, [this] { Deletetexture1Click(); });
-  click(TBImportTexture, [this] { Importtexture1Click(); });
-  click(TBExportTexture, [this] { Exporttexture1Click(); });
-  click(TBFixBlackTransparency, [this] { Fixblacktransparency1Click(TBFixBlackTransparency); });
-  click(TBZoomIn, [this] { TBZoomInClick(); });
-  click(TBZoomOut, [this] { TBZoomOutClick(); });
-  click(TBZoomReset, [this] { TBZoomResetClick(); });
-  click(TBGrid, [this] { TBGridClick(); });
+  TBGrid = addToolButton(Grid1, "TBGrid", "grid", "Toggle grid visibility");
 
   Splitter = new QSplitter(Qt::Horizontal, central);
   Splitter->setObjectName(QStringLiteral("Splitter"));
@@ -310,7 +294,7 @@ void TFQuarvel2::buildLayout() {
   connect(JAMTreeNT, &QTreeWidget::currentItemChanged, this, [this] { runGuarded([this] { JAMTreeNTClick(); }); });
   // Value nodes are made from the open document's headers when first needed.
   JAMTreeNT->setHeaderSource([this](int texture) -> const THWJAM_HEADER* {
-    const THWJAM* jam = state_.CurrentJAM.get();
+    const THWJAM* jam = document_->jam();
     return jam && texture >= 0 && texture < jam->TextureCount ? &jam->Headers[static_cast<std::size_t>(texture)]
                                                                : nullptr;
   });
@@ -340,24 +324,21 @@ void TFQuarvel2::buildLayout() {
 
 void TFQuarvel2::FormCreate(const std::vector<std::string>& arguments) {
   DFT = new DropTarget(*this, [this](const std::vector<std::string>& files) { runGuarded([&] { DFTDrop(files); }); });
-  state_.JAMLoaded = false;
-  SetModified(false);
+  updateTitle();
   state_.ZoomFactor = 1;
   // A registry that cannot be read or written is reported, and the editor starts all the same.
   if (shell_) {
     runGuarded([this] { shell_->dropMissingRecentFiles(); });
     runGuarded([this] { shell_->writeDocumentType(); });
   }
-  state_.CurrentFileName = arguments.empty() ? std::string() : arguments.front();
+  // The file to open once the window is drawn.
+  document_->setFileName(arguments.empty() ? std::string() : arguments.front());
   // The options' defaults stand wherever the store holds no value.
   static_cast<EditorOptions&>(state_) = EditorOptions{};
-  if (shell_) runGuarded([this] { shell_->readSettings(state_, state_.CurrentFileName); });
+  if (shell_) runGuarded([this] { shell_->readSettings(state_, document_->CurrentFileName()); });
   hintHandlerInstalled_ = true;
-  for (QToolButton* b : {TBOpen, TBSave, TBNewTexture, TBDeleteTexture, TBImportTexture, TBExportTexture,
-                         TBFixBlackTransparency, TBZoomIn, TBZoomOut, TBZoomReset, TBGrid})
-    b->setEnabled(false);
+  for (QAction* a : {ZoomIn1, ZoomOut1, ZoomReset1, Grid1}) a->setEnabled(false);
   for (QAction* s : toolBarSeparators_) s->setEnabled(false);
-  TBOpen->setEnabled(true);
   overlay_.setFont(OverlayRenderer::defaultFont());
   if (shell_)
     recentFiles_ = new RecentFilesMenu(*FileMenu, *N2, *shell_,
@@ -365,7 +346,7 @@ void TFQuarvel2::FormCreate(const std::vector<std::string>& arguments) {
 }
 
 void TFQuarvel2::FormDestroy() {
-  state_.CurrentJAM.reset();
+  document_->reset(nullptr, {});
   if (shell_) {
     // A failing store must not take the shutdown down with it; the editor is closing anyway.
     runGuarded([this] { shell_->writeSettings(state_); });
@@ -377,14 +358,16 @@ void TFQuarvel2::FormDestroy() {
 QString TFQuarvel2::statusText(int panel) const { return panels_[panel]->text(); }
 void TFQuarvel2::setStatusText(int panel, const QString& text) { panels_[panel]->setText(text); }
 
-void TFQuarvel2::SetModified(bool value) {
-  state_.Modified = value;
+void TFQuarvel2::updateTitle() {
   const QString t = titleText();
-  const QString name = displayText(fileNamePart(state_.CurrentFileName));
+  const QString name = displayText(fileNamePart(document_->CurrentFileName()));
   QString title;
-  if (value)
+  // Without a document the title names no file (not even one about to be opened).
+  if (!document_->JAMLoaded())
+    title = t;
+  else if (document_->Modified())
     title = t + " - [ " + name + " ]*";
-  else if (!state_.CurrentFileName.empty())
+  else if (!document_->CurrentFileName().empty())
     title = t + " - [ " + name + " ]";
   else
     title = t;
@@ -396,12 +379,10 @@ void TFQuarvel2::EnableDocumentCommands(bool enabled) {
   for (QAction* a : {Save1, ExportCanvas1, ImportCanvas1, Fixblacktransparency1, ChangeCanvasHeight1, Addtexture1,
                      Deletetexture1, Importtexture1, Exporttexture1, Textureproperties1})
     a->setEnabled(enabled);
-  for (QToolButton* b : {TBSave, TBNewTexture, TBDeleteTexture, TBImportTexture, TBExportTexture, TBZoomIn})
-    b->setEnabled(enabled);
+  for (QAction* a : {ZoomIn1, ZoomReset1, Grid1}) a->setEnabled(enabled);
   // The zoom starts at its lowest value again.
-  TBZoomOut->setEnabled(false);
-  for (QToolButton* b : {TBZoomReset, TBFixBlackTransparency, TBGrid}) b->setEnabled(enabled);
-  TBGrid->setChecked(state_.ShowGrid);
+  ZoomOut1->setEnabled(false);
+  Grid1->setChecked(state_.ShowGrid);
   state_.ZoomFactor = 1;
   JAMImage32->setScale(1);
 }
@@ -418,6 +399,8 @@ bool TFQuarvel2::event(QEvent* e) {
 
 void TFQuarvel2::showError(const std::string& message) { host_.showError(displayText(message)); }
 
+void TFQuarvel2::showNote(const QString& text) { setStatusText(2, text); }
+
 void TFQuarvel2::clearView() {
   QImage& bitmap = JAMImage32->bitmap();
   if (!bitmap.isNull()) bitmap.fill(colorToPixel(clAppWorkSpace));
@@ -430,52 +413,102 @@ void TFQuarvel2::OpenDocument(const std::string& path) {
   if (path.empty()) return;
   HourglassCursor cursor;
   std::exception_ptr failure;
-  bool loaded = false;
-  // The steps belong to the document that goes.
-  history_->clear();
+  std::unique_ptr<THWJAM> loaded;
   try {
-    if (state_.JAMLoaded) {
-      state_.CurrentJAM.reset();
-      JAMTreeNT->clear();
-      clearView();
-      state_.JAMLoaded = false;
-    }
+    // The old document and its steps go first.
+    if (document_->JAMLoaded()) document_->reset(nullptr, {});
     repaint();
-    state_.CurrentJAM = std::make_unique<THWJAM>(*this);
-    loaded = state_.CurrentJAM->LoadFromFile(path);
+    auto jam = std::make_unique<THWJAM>(*this);
+    if (jam->LoadFromFile(path)) loaded = std::move(jam);
   } catch (...) {
     // A load that raises leaves no half-loaded document behind.
     failure = std::current_exception();
-    loaded = false;
+    loaded.reset();
   }
   try {
-    if (loaded) {
-      if (shell_) shell_->addRecentFile(path);
-      state_.CurrentFileName = path;
-      state_.JAMLoaded = true;
-      state_.SelectedTexture = 0;
-      SetModified(false);
-      BuildTextureTree();
-      DrawOverlay(0);
-    } else {
-      state_.CurrentJAM.reset();
-      state_.CurrentFileName.clear();
-      clearView();
-      state_.JAMLoaded = false;
-      SetModified(false);
-    }
+    if (loaded && shell_) shell_->addRecentFile(path);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  const bool opened = loaded != nullptr;
+  try {
+    document_->reset(std::move(loaded), opened ? path : std::string());
   } catch (...) {
     if (!failure) failure = std::current_exception();
   }
   cursor.restore();
-  EnableDocumentCommands(state_.JAMLoaded);
+  EnableDocumentCommands(document_->JAMLoaded());
   raise();
   activateWindow();
   if (failure) std::rethrow_exception(failure);
 }
 
 void TFQuarvel2::BuildTextureTree() {
-  JAMTreeNT->showDocument(displayText(fileNamePart(state_.CurrentFileName)), *state_.CurrentJAM);
+  JAMTreeNT->showDocument(displayText(fileNamePart(document_->CurrentFileName())), *document_->jam());
+}
+
+void TFQuarvel2::connectDocument() {
+  JamDocument& d = *document_;
+  connect(&d, &JamDocument::documentReset, this, [this] {
+    if (document_->JAMLoaded()) {
+      BuildTextureTree();
+    } else {
+      JAMTreeNT->clear();
+      clearView();
+    }
+    pictureChanged_ = document_->JAMLoaded();
+    updateTitle();
+  });
+  connect(&d, &JamDocument::modifiedChanged, this, [this] { updateTitle(); });
+
+  // The tree: only the nodes a change touches.
+  auto header = [this](int i) -> const THWJAM_HEADER& { return document_->jam()->Headers[static_cast<std::size_t>(i)]; };
+  connect(&d, &JamDocument::textureInserted, this, [this, header](int i) {
+    JAMTreeNT->insertTextureNodes(i, header(i));
+    JAMTreeNT->setTextureCount(document_->jam()->TextureCount);
+    pictureChanged_ = true;
+  });
+  connect(&d, &JamDocument::textureRemoved, this, [this](int i) {
+    JAMTreeNT->removeTextureNodes(i);
+    JAMTreeNT->setTextureCount(document_->jam()->TextureCount);
+    pictureChanged_ = true;
+  });
+  connect(&d, &JamDocument::textureChanged, this,
+          [this, header](int i, std::optional<HeaderField> field, qint64 entered) {
+            if (field) {
+              // A value entered by hand shows as entered, in its own node alone.
+              const int f = static_cast<int>(*field);
+              JAMTreeNT->setTextureNodeText(i, f, valueNodeText(FieldLabels[f], entered));
+              // The flags are not drawn on the picture.
+              if (*field != HeaderField::Flags) pictureChanged_ = true;
+              return;
+            }
+            for (const HeaderField f : {HeaderField::TextureID, HeaderField::Left, HeaderField::Top,
+                                        HeaderField::Width, HeaderField::Height, HeaderField::Flags})
+              JAMTreeNT->setTextureNodeText(i, static_cast<int>(f),
+                                            valueNodeText(FieldLabels[static_cast<int>(f)], fieldValue(header(i), f)));
+            pictureChanged_ = true;
+          });
+  connect(&d, &JamDocument::canvasHeightChanged, this, [this](int height) {
+    JAMTreeNT->setCanvasHeightText(valueNodeText(FieldLabels[6], height));
+    pictureChanged_ = true;
+  });
+
+  // The picture: redrawn once at the end of a batch of changes, with the marked texture.
+  connect(&d, &JamDocument::canvasPixelsChanged, this, [this] { pictureChanged_ = true; });
+  connect(&d, &JamDocument::markedTextureChanged, this, [this] { pictureChanged_ = true; });
+  connect(&d, &JamDocument::changesFinished, this, [this] {
+    if (!std::exchange(pictureChanged_, false)) return;
+    DrawOverlay(document_->markedTexture());
+  });
+}
+
+void TFQuarvel2::redrawWithSelection() {
+  const int selected = document_->SelectedTexture();
+  if (document_->markedTexture() != selected)
+    document_->setMarkedTexture(selected);
+  else
+    DrawOverlay(selected);
 }
 
 OverlaySettings TFQuarvel2::overlaySettings() const {
@@ -483,35 +516,28 @@ OverlaySettings TFQuarvel2::overlaySettings() const {
 }
 
 void TFQuarvel2::DrawOverlay(int selected) {
-  if (!state_.CurrentJAM) return;
-  overlay_.render(*state_.CurrentJAM, overlaySettings(), selected, JAMImage32->bitmap());
+  if (!document_->jam()) return;
+  overlay_.render(*document_->jam(), overlaySettings(), selected, JAMImage32->bitmap());
   JAMImage32->bitmapChanged();
 }
 
 void TFQuarvel2::JAMTreeNTClick() {
   QTreeWidgetItem* node = JAMTreeNT->selectedNode();
   if (!node) return;
-  const int old = state_.SelectedTexture;
-  const int level = TextureTreeView::level(node);
-  if (level == 3)
-    state_.SelectedTexture = TextureTreeView::indexAmongSiblings(node->parent());
-  else if (level == 2)
-    state_.SelectedTexture = TextureTreeView::indexAmongSiblings(node);
-  if (state_.SelectedTexture != old) DrawOverlay(state_.SelectedTexture);
+  // Nodes of no texture leave the selection as it is.
+  if (const int texture = TextureTreeView::textureOf(node); texture >= 0) document_->select(texture);
 }
 
 void TFQuarvel2::JAMTreeNTMouseDown(Qt::MouseButton) { JAMTreeNTClick(); }
 
 void TFQuarvel2::JAMImage32MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
-  if (!state_.CurrentJAM) return;
+  if (!document_->jam()) return;
   const QPoint c = canvasPoint(x, y);
-  const int hit = textureAt(*state_.CurrentJAM, c.x(), c.y());
-  if (hit < 0) return;
-  const int old = std::exchange(state_.SelectedTexture, hit);
-  if (hit == old) return;
+  const int hit = textureAt(*document_->jam(), c.x(), c.y());
+  if (hit < 0 || hit == document_->SelectedTexture()) return;
+  document_->select(hit);
   // Collapse node 1 with its descendants, select node 2 + 6i and open it, in one batch.
   JAMTreeNT->showTexture(hit);
-  DrawOverlay(hit);
 }
 
 QPoint TFQuarvel2::canvasPoint(int x, int y) const {
@@ -534,8 +560,8 @@ void TFQuarvel2::JAMImage32MouseLeave() {
 void TFQuarvel2::setZoom(int zoom, QPointF anchor) {
   // The display image stays at canvas resolution; the view scales it, frames and IDs included.
   state_.ZoomFactor = std::clamp(zoom, 1, 5);
-  TBZoomIn->setEnabled(state_.ZoomFactor < 5);
-  TBZoomOut->setEnabled(state_.ZoomFactor > 1);
+  ZoomIn1->setEnabled(state_.ZoomFactor < 5);
+  ZoomOut1->setEnabled(state_.ZoomFactor > 1);
   JAMImage32->setScale(state_.ZoomFactor, anchor);
 }
 
@@ -545,8 +571,8 @@ void TFQuarvel2::TBZoomResetClick() { setZoom(1, JAMImage32->centre()); }
 
 void TFQuarvel2::TBGridClick() {
   state_.ShowGrid = !state_.ShowGrid;
-  TBGrid->setChecked(state_.ShowGrid);
-  DrawOverlay(state_.SelectedTexture);
+  Grid1->setChecked(state_.ShowGrid);
+  redrawWithSelection();
 }
 
 void TFQuarvel2::FormMouseWheel(QObject* sender, Qt::KeyboardModifiers shift, int wheelDelta, QPoint mousePos,
@@ -554,7 +580,7 @@ void TFQuarvel2::FormMouseWheel(QObject* sender, Qt::KeyboardModifiers shift, in
   if (shift & Qt::ControlModifier) {
     // A step a notch, about the point under the pointer when it is over the picture.
     const int steps = JAMImage32->zoomStepsFor(wheelDelta);
-    if (steps != 0 && state_.JAMLoaded)
+    if (steps != 0 && document_->JAMLoaded())
       setZoom(state_.ZoomFactor + steps, sender == JAMImage32 ? QPointF(mousePos) : JAMImage32->centre());
     return;
   }
@@ -579,9 +605,8 @@ void TFQuarvel2::Addtexture1Click() { editing_->addTexture(); }
 void TFQuarvel2::Deletetexture1Click() { editing_->deleteTexture(); }
 void TFQuarvel2::Textureproperties1Click() { JAMImage32DblClick(); }
 void TFQuarvel2::JAMImage32DblClick() { editing_->editProperties(); }
-void TFQuarvel2::ChangeCanvasHeight1Click() { EditCanvasHeight(JAMTreeNT->canvasHeightNodeIndex()); }
-void TFQuarvel2::EditCanvasHeight(int nodeIndex) { editing_->editCanvasHeight(nodeIndex); }
-void TFQuarvel2::JAMTreeNTDblClick() { editing_->editFromTree(); }
+void TFQuarvel2::ChangeCanvasHeight1Click() { editing_->editCanvasHeight(); }
+void TFQuarvel2::JAMTreeNTDblClick() { editing_->editFromTree(JAMTreeNT->selectedTarget()); }
 
 // ---- Bitmap import and export -----------------------------------------------------------------
 
@@ -604,8 +629,8 @@ void TFQuarvel2::Exit1Click() {
 void TFQuarvel2::Options1Click() {
   if (!FOptions || host_.execDialog(*FOptions) != QDialog::Accepted) return;
   // New grid colours and settings show at once.
-  DrawOverlay(state_.SelectedTexture);
-  TBGrid->setChecked(state_.ShowGrid);
+  redrawWithSelection();
+  Grid1->setChecked(state_.ShowGrid);
 }
 
 void TFQuarvel2::About1Click() {
@@ -667,7 +692,8 @@ void TFQuarvel2::FormShow() {
                        {MessageButton::Ok});
   // A copy: a failed open empties the current file name. A document opened before the window
   // was first drawn (a drop) has taken the command-line file's place.
-  if (!state_.CurrentFileName.empty() && !state_.JAMLoaded) OpenDocument(std::string(state_.CurrentFileName));
+  if (!document_->CurrentFileName().empty() && !document_->JAMLoaded())
+    OpenDocument(std::string(document_->CurrentFileName()));
 }
 
 void TFQuarvel2::dfsMRUMRUItemClick(const std::string& fileName) {

@@ -1,5 +1,5 @@
-// The main window: menus, tool bar, texture tree, canvas view and status bar, and the commands
-// that open, show, select and save documents.
+// The main window: it builds the menus, tool bar, texture tree, canvas view and status bar,
+// connects them to the command units and makes the views follow the open document's signals.
 #pragma once
 
 #include <QMainWindow>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/Quarvel2Global.h"
+#include "editor/command_context.h"
 #include "editor/overlay_renderer.h"
 #include "jam/hwjam.h"
 
@@ -28,8 +29,8 @@ namespace quarvel {
 class BitmapCommands;
 class CanvasView;
 class DocumentFiles;
-class DocumentHistory;
 class DropTarget;
+class JamDocument;
 class ModalHost;
 class RecentFilesMenu;
 class TextureEditing;
@@ -40,14 +41,7 @@ class ShellServices;
 class TFOptions;
 class TFQuarvel2About;
 
-// The labels of the tree nodes and value prompts, by index.
-extern const char* const FieldLabels[8];
-// The header a new texture starts from.
-extern const THWJAM_HEADER NewTextureTemplate;
-// The settings section and the document type's key.
-extern const char* const AppKeyName;
-
-class TFQuarvel2 : public QMainWindow, public ErrorReporter {
+class TFQuarvel2 : public QMainWindow, public ErrorReporter, private CommandContext {
   Q_OBJECT
  public:
   // arguments: the command line without the program name, as the system's bytes. shell may be
@@ -69,6 +63,8 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   QStatusBar* StatusBar;
   QAction *Open1, *Save1, *N2, *Exit1;
   QAction *Undo1, *Redo1;
+  // The tool bar's own commands (the other buttons are those of menu items).
+  QAction *ZoomIn1, *ZoomOut1, *ZoomReset1, *Grid1;
   QAction *ImportCanvas1, *ExportCanvas1, *Fixblacktransparency1, *ChangeCanvasHeight1, *Options1;
   QAction* About1;
   QMenu* PMImage;
@@ -85,12 +81,10 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   Quarvel2Global& state() { return state_; }
   QString statusText(int panel) const;
   void setStatusText(int panel, const QString& text);
-  // The undo and redo history of the open document.
-  DocumentHistory& history() { return *history_; }
+  // The open document, with its undo history; the views follow its signals.
+  JamDocument& document() { return *document_; }
   OverlayRenderer& overlay() { return overlay_; }
 
-  // Operations shared by the commands.
-  void SetModified(bool value);
   void EnableDocumentCommands(bool enabled);
   void ShowApplicationHint(const QString& hint);
   // path: the file's name as the system's bytes; the QString form is a name from Qt (a dialog).
@@ -127,7 +121,6 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   void Textureproperties1Click();
   void JAMImage32DblClick();
   void ChangeCanvasHeight1Click();
-  void EditCanvasHeight(int nodeIndex);
   void JAMTreeNTDblClick();
   void ExportCanvas1Click();
   void ImportCanvas1Click();
@@ -161,7 +154,19 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
 
  private:
   void buildActions();
+  void buildToolBar();
   void buildLayout();
+  // The views follow the document.
+  void connectDocument();
+  void updateTitle();
+  // The picture again, with the selection marked (after the options or the grid changed).
+  void redrawWithSelection();
+  // CommandContext.
+  QWidget* dialogParent() override { return this; }
+  void showNote(const QString& text) override;
+  TFTextureProperties* propertiesDialog() override { return FTextureProperties; }
+  void showPreview(THWJAMOpenPreviewDialogEx& dialog, const QString& ext) override { DialogPreview(dialog, ext); }
+  CommandContext& context() { return *this; }
   void FormCreate(const std::vector<std::string>& arguments);
   void FormDestroy();
   void clearView();
@@ -170,7 +175,8 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   // A point of the view's client area as a canvas position.
   QPoint canvasPoint(int x, int y) const;
   OverlaySettings overlaySettings() const;
-  QToolButton* addToolButton(const char* name, const char* icon, const char* hint);
+  // Puts action on the tool bar; its button gets the name, icon and a hint of its own.
+  QToolButton* addToolButton(QAction* action, const char* name, const char* icon, const char* hint);
   template <class F>
   void onTriggered(QAction* action, F handler);
 
@@ -178,7 +184,9 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   ModalHost& host_;
   ShellServices* shell_;
   OverlayRenderer overlay_;
-  DocumentHistory* history_;
+  JamDocument* document_;
+  // Something the picture shows changed during the document's present batch of changes.
+  bool pictureChanged_ = false;
   std::unique_ptr<TextureEditing> editing_;
   std::unique_ptr<BitmapCommands> bitmaps_;
   std::unique_ptr<DocumentFiles> files_;

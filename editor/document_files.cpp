@@ -1,12 +1,14 @@
 #include "editor/document_files.h"
 
 #include "dialogs/HWJAMPreviewEx.h"
+#include <QWidget>
+
+#include "document/jam_document.h"
 #include "editor/Quarvel2Global.h"
-#include "editor/Quarvel2Main.h"
-#include "editor/document_history.h"
-#include "editor/file_name_text.h"
-#include "editor/hourglass_cursor.h"
-#include "editor/modal_host.h"
+#include "editor/texture_editing.h"
+#include "ui/file_name_text.h"
+#include "ui/hourglass_cursor.h"
+#include "ui/modal_host.h"
 #include "platform/file_io.h"
 
 namespace quarvel {
@@ -19,12 +21,12 @@ const QString kUnsavedChanges = QStringLiteral("This JAM has been changed. Do yo
 }  // namespace
 
 bool DocumentFiles::askToSaveChanges() {
-  if (!state_.Modified) return true;
+  if (!document_.Modified()) return true;
   switch (host_.confirm(kUnsavedChanges, {MessageButton::Yes, MessageButton::No, MessageButton::Cancel})) {
     case MessageButton::Yes:
       // Unsaved work is never dropped behind the user's back: a save that did not happen stops
       // the command that asked.
-      return window_.Save1Click();
+      return saveAs();
     case MessageButton::No:
       return true;
     default:
@@ -34,36 +36,36 @@ bool DocumentFiles::askToSaveChanges() {
 
 void DocumentFiles::open() {
   if (!askToSaveChanges()) return;
-  THWJAMOpenPreviewDialogEx dialog(&window_, host_);
-  dialog.InitialDir = fromPath(state_.LastJAMDir);
+  THWJAMOpenPreviewDialogEx dialog(context_.dialogParent(), host_);
+  dialog.InitialDir = fromPath(options_.LastJAMDir);
   dialog.Options = kDefaultDialogOptions & ~(ofShowHelp | ofEnableSizing);
   dialog.OnPreview = [this](THWJAMOpenPreviewDialogEx& sender, const QString& ext) {
-    window_.DialogPreview(sender, ext);
+    context_.showPreview(sender, ext);
   };
   dialog.Filter = kJamFilter;
   dialog.Title = QStringLiteral("Open a JAM file");
-  dialog.ShowPlacesBar = state_.ShowPlacesBar;
+  dialog.ShowPlacesBar = options_.ShowPlacesBar;
   if (dialog.Execute()) {
     const std::string file = toPath(dialog.FileName);
-    state_.LastJAMDir = directoryPart(file);
-    window_.repaint();
-    window_.OpenDocument(file);
+    options_.LastJAMDir = directoryPart(file);
+    context_.dialogParent()->repaint();
+    openFile_(file);
   }
 }
 
 bool DocumentFiles::saveAs() {
-  if (!state_.CurrentJAM) return false;
-  THWJAMSaveDialogEx dialog(&window_, host_);
-  dialog.FileName = fromPath(fileNamePart(state_.CurrentFileName));
-  dialog.InitialDir = fromPath(state_.LastJAMDir);
+  if (!document_.jam()) return false;
+  THWJAMSaveDialogEx dialog(context_.dialogParent(), host_);
+  dialog.FileName = fromPath(fileNamePart(document_.CurrentFileName()));
+  dialog.InitialDir = fromPath(options_.LastJAMDir);
   dialog.Options = kDefaultDialogOptions & ~(ofShowHelp | ofEnableSizing);
-  if (state_.OverwriteWithoutPrompt)
+  if (options_.OverwriteWithoutPrompt)
     dialog.Options &= ~ofOverwritePrompt;
   else
     dialog.Options |= ofOverwritePrompt;
   dialog.Filter = kJamFilter;
   dialog.Title = QStringLiteral("Save a JAM file");
-  dialog.ShowPlacesBar = state_.ShowPlacesBar;
+  dialog.ShowPlacesBar = options_.ShowPlacesBar;
   if (!dialog.Execute()) return false;
 
   const std::string path = toPath(dialog.FileName);
@@ -73,13 +75,12 @@ bool DocumentFiles::saveAs() {
     Quarvel2Global& state;
     const std::string& path;
     ~Finally() { state.LastJAMDir = directoryPart(path); }
-  } finally{state_, path};
-  window_.repaint();
-  if (state_.AlwaysFixBlackTransparency) window_.Fixblacktransparency1Click(&window_);
+  } finally{options_, path};
+  context_.dialogParent()->repaint();
+  if (options_.AlwaysFixBlackTransparency) editing_.fixBlackTransparency();
   // A failed write is reported by the document and leaves the document marked modified.
-  if (!state_.CurrentJAM->SaveToFile(path)) return false;
-  history_.markSaved();
-  window_.SetModified(false);
+  if (!document_.jam()->SaveToFile(path)) return false;
+  document_.markSaved();
   return true;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 
 namespace quarvel {
 

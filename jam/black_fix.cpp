@@ -28,4 +28,19 @@ std::vector<std::int32_t> fixBlackTransparency(Bitmap& bitmap) {
   return changed;
 }
 
+std::vector<std::int32_t> blackPixels(const Bitmap& bitmap) {
+  std::vector<std::int32_t> found;
+  const int width = bitmap.width();
+  const bool rgb24 = bitmap.pixelFormat() == PixelFormat::Rgb24;
+  for (int y = 0; y < bitmap.height(); ++y) {
+    const std::uint8_t* row = bitmap.scanLine(y);
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = row + (rgb24 ? 3 : 2) * x;
+      const bool black = rgb24 ? (p[0] | p[1] | p[2]) == 0 : (p[0] | p[1]) == 0;
+      if (black) found.push_back(y * width + x);
+    }
+  }
+  return found;
+}
+
 }  // namespace quarvel

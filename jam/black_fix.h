@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 namespace quarvel {
 
@@ -15,5 +15,9 @@ constexpr Color kFixedBlackPixel = 0x080808;
 // Replaces every pure-black pixel of the bitmap by kFixedBlackPixel and returns the positions
 // it changed (y * width + x, in row order), so a caller can count or undo them.
 std::vector<std::int32_t> fixBlackTransparency(Bitmap& bitmap);
+
+// The positions of the pure-black pixels (y * width + x, in row order), changing nothing: what
+// fixBlackTransparency would change.
+std::vector<std::int32_t> blackPixels(const Bitmap& bitmap);
 
 }  // namespace quarvel

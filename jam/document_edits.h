@@ -21,6 +21,9 @@ constexpr int kMaxCanvasHeight = 768;
 constexpr int kMaxTextureCount = 32767;
 constexpr const char* kTextureTableFull = "Error: A JAM holds at most 32767 textures.";
 
+// The header a new texture starts from: 256 x 64 at the top left.
+extern const THWJAM_HEADER NewTextureTemplate;
+
 // The part of the rectangle that lies inside the bitmap, with its present pixels.
 CanvasPatch copyPixels(const Bitmap& bitmap, int left, int top, int width, int height);
 

@@ -5,7 +5,7 @@
 // (short ones too), RLE8 and RLE4, 16 bits (5-5-5, or bit fields with any masks), 24 bits and
 // 32 bits (plain or bit fields); rows bottom-up or top-down. Palette indices beyond the palette
 // and pixels an RLE stream skips are black. Colour channels narrower than 8 bits are shifted
-// up, as the 5-6-5 pixel words are (platform/bitmap.h).
+// up, as the 5-6-5 pixel words are (image/bitmap.h).
 //
 // Hostile files are refused with BitmapFileError before anything they merely claim is
 // allocated: the pixel count is checked against a limit, an uncompressed file must hold every
@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 
 namespace quarvel {
 

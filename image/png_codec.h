@@ -17,7 +17,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 
 namespace quarvel {
 
