@@ -2,19 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <utility>
@@ -23,36 +15,27 @@
 #include "dialogs/Quarvel2About.h"
 #include "dialogs/Quarvel2Options.h"
 #include "dialogs/preview_content.h"
-#include "ui/application.h"
+#include "document/jam_document.h"
 #include "editor/bitmap_commands.h"
 #include "editor/canvas_view.h"
-#include "document/jam_document.h"
 #include "editor/document_files.h"
+#include "editor/document_views.h"
 #include "editor/drop_target.h"
-#include "ui/error_handler.h"
-#include "ui/file_name_text.h"
-#include "ui/hourglass_cursor.h"
-#include "ui/icons.h"
-#include "ui/modal_host.h"
 #include "editor/recent_files_menu.h"
-#include "shell/shell_services.h"
-#include "ui/system_colors.h"
+#include "editor/status_panels.h"
 #include "editor/texture_editing.h"
 #include "editor/texture_tree.h"
-#include "editor/undo_actions.h"
 #include "platform/file_io.h"
+#include "shell/shell_services.h"
+#include "ui/application.h"
+#include "ui/error_handler.h"
+#include "ui/file_name_text.h"
+#include "ui/icons.h"
+#include "ui/modal_host.h"
+#include "ui/system_colors.h"
 
 namespace quarvel {
 
-namespace {
-
-QAction* separator(QObject* parent) {
-  auto* a = new QAction(parent);
-  a->setSeparator(true);
-  return a;
-}
-
-}  // namespace
 
 template <class F>
 void TFQuarvel2::onTriggered(QAction* action, F handler) {
@@ -69,8 +52,7 @@ TFQuarvel2::TFQuarvel2(Quarvel2Global& state, ModalHost& host, const std::vector
       document_(new JamDocument(this)),
       editing_(std::make_unique<TextureEditing>(*document_, host, state, context())),
       bitmaps_(std::make_unique<BitmapCommands>(*document_, host, state, context())),
-      files_(std::make_unique<DocumentFiles>(*document_, host, state, context(), *editing_,
-                                             [this](const std::string& file) { OpenDocument(file); })) {
+      files_(std::make_unique<DocumentFiles>(*document_, host, state, context(), *editing_, *this, shell)) {
   setObjectName(QStringLiteral("FQuarvel2"));
   resize(454, 500);
   setWindowIcon(appIcon());
@@ -88,86 +70,8 @@ TFQuarvel2::~TFQuarvel2() {
   setUncaughtErrorSink(nullptr);
 }
 
-QToolButton* TFQuarvel2::addToolButton(QAction* action, const char* name, const char* icon, const char* hint) {
-  action->setIcon(toolbarIcon(icon));
-  // Menus show no pictures.
-  action->setIconVisibleInMenu(false);
-  ToolBar1->addAction(action);
-  auto* b = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(action));
-  b->setObjectName(QString::fromLatin1(name));
-  // The button's hint may differ from the menu item's; the button takes the action's again
-  // whenever the action changes, so the button's own is put back each time.
-  const QString text = QString::fromLatin1(hint);
-  auto ownHint = [b, text] {
-    b->setToolTip(text);
-    b->setStatusTip(text);
-  };
-  ownHint();
-  connect(action, &QAction::changed, b, ownHint);
-  return b;
-}
-
 void TFQuarvel2::buildActions() {
-  auto action = [this](const char* name, const char* caption, const char* hint) {
-    auto* a = new QAction(QString::fromLatin1(caption), this);
-    a->setObjectName(QString::fromLatin1(name));
-    if (hint) a->setStatusTip(QString::fromLatin1(hint));
-    return a;
-  };
-  Open1 = action("Open1", "Open", "Open JAM");
-  Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  Save1 = action("Save1", "Save as ...", "Save JAM");
-  Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  Save1->setEnabled(false);
-  N2 = separator(this);
-  N2->setObjectName(QStringLiteral("N2"));
-  Exit1 = action("Exit1", "Exit", "Quit Quarvel");
-  ImportCanvas1 = action("ImportCanvas1", "Import Canvas", "Import canvas from file");
-  ExportCanvas1 = action("ExportCanvas1", "Export Canvas", "Export canvas to file");
-  Fixblacktransparency1 = action("Fixblacktransparency1", "Fix black transparency", nullptr);
-  ChangeCanvasHeight1 = action("ChangeCanvasHeight1", "Change Canvas Height", "Change the height of the canvas ");
-  Options1 = action("Options1", "Options", "Configure Quarvel");
-  About1 = action("About1", "About", "About Quarvel");
-  Undo1 = createStepAction(document_->stack(), true, this);
-  Undo1->setObjectName(QStringLiteral("Undo1"));
-  Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  Redo1 = createStepAction(document_->stack(), false, this);
-  Redo1->setObjectName(QStringLiteral("Redo1"));
-  Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-  for (QAction* a : {ImportCanvas1, ExportCanvas1, Fixblacktransparency1, ChangeCanvasHeight1}) a->setEnabled(false);
-
-  Textureproperties1 = action("Textureproperties1", "Texture properties", "Edit texture properties");
-  Addtexture1 = action("Addtexture1", "Add texture", "Add a texture");
-  Deletetexture1 = action("Deletetexture1", "Delete texture", "Delete a texture");
-  Importtexture1 = action("Importtexture1", "Import texture", "Import a texture from a file");
-  Exporttexture1 = action("Exporttexture1", "Export texture", "Export a texture to a file");
-  for (QAction* a : {Textureproperties1, Addtexture1, Deletetexture1, Importtexture1, Exporttexture1})
-    a->setEnabled(false);
-  ZoomIn1 = action("ZoomIn1", "Zoom in", nullptr);
-  ZoomOut1 = action("ZoomOut1", "Zoom out", nullptr);
-  ZoomReset1 = action("ZoomReset1", "Reset zoom", nullptr);
-  Grid1 = action("Grid1", "Grid", nullptr);
-  Grid1->setCheckable(true);
-
-  // Menu captions carry no accelerator letters.
-  QMenuBar* bar = menuBar();
-  bar->setObjectName(QStringLiteral("MainMenu1"));
-  FileMenu = bar->addMenu(QStringLiteral("File"));
-  FileMenu->setObjectName(QStringLiteral("File1"));
-  FileMenu->addActions({Open1, Save1, N2, Exit1});
-  QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
-  edit->setObjectName(QStringLiteral("Edit1"));
-  edit->addActions({Undo1, Redo1, separator(this), ImportCanvas1, ExportCanvas1, separator(this),
-                    Fixblacktransparency1, separator(this), ChangeCanvasHeight1, separator(this), Options1});
-  QMenu* help = bar->addMenu(QStringLiteral("Help"));
-  help->setObjectName(QStringLiteral("Help1"));
-  help->addAction(About1);
-
-  PMImage = new QMenu(this);
-  PMImage->setObjectName(QStringLiteral("PMImage"));
-  PMImage->addActions({Textureproperties1, separator(this), Addtexture1, Deletetexture1, separator(this),
-                       Importtexture1, Exporttexture1});
-
+  WindowActions::buildActions(*this, document_->stack());
   onTriggered(Open1, [this] { Open1Click(); });
   onTriggered(Save1, [this] { Save1Click(); });
   onTriggered(Exit1, [this] { Exit1Click(); });
@@ -194,37 +98,7 @@ void TFQuarvel2::buildLayout() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  CoolBar = new QFrame(central);
-  CoolBar->setObjectName(QStringLiteral("CoolBar"));
-  CoolBar->setFixedHeight(32);
-  auto* band = new QHBoxLayout(CoolBar);
-  band->setContentsMargins(2, 2, 2, 2);
-  ToolBar1 = new QToolBar(CoolBar);
-  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  ToolBar1->setIconSize(QSize(16, 16));
-  ToolBar1->setMinimumHeight(22);
-  ToolBar1->setMovable(false);
-  ToolBar1->setFloatable(false);
-  band->addWidget(ToolBar1);
-  band->addStretch();
-
-  TBOpen = addToolButton(Open1, "TBOpen", "open", "Open JAM file");
-  TBSave = addToolButton(Save1, "TBSave", "save", "Save JAM file as ...");
-  toolBarSeparators_.push_back(ToolBar1->addSeparator());
-  TBNewTexture = addToolButton(Addtexture1, "TBNewTexture", "texture_new", "New a texture");
-  TBDeleteTexture = addToolButton(Deletetexture1, "TBDeleteTexture", "texture_delete", "Delete a texture");
-  toolBarSeparators_.push_back(ToolBar1->addSeparator());
-  TBImportTexture = addToolButton(Importtexture1, "TBImportTexture", "texture_import", "Import a texture from a file");
-  TBExportTexture = addToolButton(Exporttexture1, "TBExportTexture", "texture_export", "Export a texture to a file");
-  toolBarSeparators_.push_back(ToolBar1->addSeparator());
-  TBFixBlackTransparency =
-      addToolButton(Fixblacktransparency1, "TBFixBlackTransparency", "fix_black", "Fix black transparency");
-  toolBarSeparators_.push_back(ToolBar1->addSeparator());
-  TBZoomIn = addToolButton(ZoomIn1, "TBZoomIn", "zoom_in", "Zoom in");
-  TBZoomOut = addToolButton(ZoomOut1, "TBZoomOut", "zoom_out", "Zoom out");
-  TBZoomReset = addToolButton(ZoomReset1, "TBZoomReset", "zoom_reset", "Reset zoom");
-  toolBarSeparators_.push_back(ToolBar1->addSeparator());
-  TBGrid = addToolButton(Grid1, "TBGrid", "grid", "Toggle grid visibility");
+  buildToolBar(central);
 
   Splitter = new QSplitter(Qt::Horizontal, central);
   Splitter->setObjectName(QStringLiteral("Splitter"));
@@ -266,24 +140,7 @@ void TFQuarvel2::buildLayout() {
   column->addWidget(Splitter, 1);
   setCentralWidget(central);
 
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName(QStringLiteral("StatusBar"));
-  StatusBar->setFixedHeight(19);
-  StatusBar->setSizeGripEnabled(true);
-  const int widths[3] = {60, 60, 256};
-  const char* texts[3] = {"X:", "Y:", ""};
-  for (int i = 0; i < 3; ++i) {
-    panels_[i] = new QLabel(QString::fromLatin1(texts[i]), StatusBar);
-    panels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-    panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    // Hints carry file names (the recently-used entries'), shown as they are.
-    panels_[i]->setTextFormat(Qt::PlainText);
-    if (i < 2)
-      panels_[i]->setFixedWidth(widths[i]);
-    else
-      panels_[i]->setMinimumWidth(widths[i]);
-    StatusBar->addWidget(panels_[i], i == 2 ? 1 : 0);
-  }
+  StatusBar = new StatusPanels(this);
   setStatusBar(StatusBar);
 
   connect(JAMTreeNT, &QTreeWidget::itemClicked, this, [this] { runGuarded([this] { JAMTreeNTClick(); }); });
@@ -292,12 +149,6 @@ void TFQuarvel2::buildLayout() {
   // Moving through the tree with the keyboard selects as a click does (after the tree has opened
   // the new node).
   connect(JAMTreeNT, &QTreeWidget::currentItemChanged, this, [this] { runGuarded([this] { JAMTreeNTClick(); }); });
-  // Value nodes are made from the open document's headers when first needed.
-  JAMTreeNT->setHeaderSource([this](int texture) -> const THWJAM_HEADER* {
-    const THWJAM* jam = document_->jam();
-    return jam && texture >= 0 && texture < jam->TextureCount ? &jam->Headers[static_cast<std::size_t>(texture)]
-                                                               : nullptr;
-  });
   connect(JAMTreeNT, &TextureTreeView::mouseDoubleClicked, this,
           [this] { runGuarded([this] { JAMTreeNTDblClick(); }); });
   connect(JAMTreeNT, &QWidget::customContextMenuRequested, this,
@@ -355,8 +206,8 @@ void TFQuarvel2::FormDestroy() {
   recentFiles_ = nullptr;
 }
 
-QString TFQuarvel2::statusText(int panel) const { return panels_[panel]->text(); }
-void TFQuarvel2::setStatusText(int panel, const QString& text) { panels_[panel]->setText(text); }
+QString TFQuarvel2::statusText(int panel) const { return StatusBar->text(panel); }
+void TFQuarvel2::setStatusText(int panel, const QString& text) { StatusBar->setText(panel, text); }
 
 void TFQuarvel2::updateTitle() {
   const QString t = titleText();
@@ -387,7 +238,7 @@ void TFQuarvel2::EnableDocumentCommands(bool enabled) {
   JAMImage32->setScale(1);
 }
 
-void TFQuarvel2::ShowApplicationHint(const QString& hint) { panels_[2]->setText(hint); }
+void TFQuarvel2::ShowApplicationHint(const QString& hint) { StatusBar->setText(2, hint); }
 
 bool TFQuarvel2::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip && hintHandlerInstalled_) {
@@ -401,125 +252,28 @@ void TFQuarvel2::showError(const std::string& message) { host_.showError(display
 
 void TFQuarvel2::showNote(const QString& text) { setStatusText(2, text); }
 
-void TFQuarvel2::clearView() {
-  QImage& bitmap = JAMImage32->bitmap();
-  if (!bitmap.isNull()) bitmap.fill(colorToPixel(clAppWorkSpace));
-  JAMImage32->bitmapChanged();
-}
-
 void TFQuarvel2::OpenDocument(const QString& path) { OpenDocument(toPath(path)); }
 
-void TFQuarvel2::OpenDocument(const std::string& path) {
-  if (path.empty()) return;
-  HourglassCursor cursor;
-  std::exception_ptr failure;
-  std::unique_ptr<THWJAM> loaded;
-  try {
-    // The old document and its steps go first.
-    if (document_->JAMLoaded()) document_->reset(nullptr, {});
-    repaint();
-    auto jam = std::make_unique<THWJAM>(*this);
-    if (jam->LoadFromFile(path)) loaded = std::move(jam);
-  } catch (...) {
-    // A load that raises leaves no half-loaded document behind.
-    failure = std::current_exception();
-    loaded.reset();
-  }
-  try {
-    if (loaded && shell_) shell_->addRecentFile(path);
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  const bool opened = loaded != nullptr;
-  try {
-    document_->reset(std::move(loaded), opened ? path : std::string());
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  cursor.restore();
-  EnableDocumentCommands(document_->JAMLoaded());
-  raise();
-  activateWindow();
-  if (failure) std::rethrow_exception(failure);
-}
+void TFQuarvel2::OpenDocument(const std::string& path) { files_->load(path); }
 
-void TFQuarvel2::BuildTextureTree() {
-  JAMTreeNT->showDocument(displayText(fileNamePart(document_->CurrentFileName())), *document_->jam());
-}
+void TFQuarvel2::BuildTextureTree() { views_->buildTree(); }
 
 void TFQuarvel2::connectDocument() {
-  JamDocument& d = *document_;
-  connect(&d, &JamDocument::documentReset, this, [this] {
-    if (document_->JAMLoaded()) {
-      BuildTextureTree();
-    } else {
-      JAMTreeNT->clear();
-      clearView();
-    }
-    pictureChanged_ = document_->JAMLoaded();
+  views_ = new DocumentViews(*document_, *JAMTreeNT, *JAMImage32, overlay_, [this] { return overlaySettings(); },
+                             [this] { return displayText(fileNamePart(document_->CurrentFileName())); }, this);
+  // The title and the enabled commands follow the document too.
+  connect(document_, &JamDocument::documentReset, this, [this] {
     updateTitle();
+    EnableDocumentCommands(document_->JAMLoaded());
   });
-  connect(&d, &JamDocument::modifiedChanged, this, [this] { updateTitle(); });
-
-  // The tree: only the nodes a change touches.
-  auto header = [this](int i) -> const THWJAM_HEADER& { return document_->jam()->Headers[static_cast<std::size_t>(i)]; };
-  connect(&d, &JamDocument::textureInserted, this, [this, header](int i) {
-    JAMTreeNT->insertTextureNodes(i, header(i));
-    JAMTreeNT->setTextureCount(document_->jam()->TextureCount);
-    pictureChanged_ = true;
-  });
-  connect(&d, &JamDocument::textureRemoved, this, [this](int i) {
-    JAMTreeNT->removeTextureNodes(i);
-    JAMTreeNT->setTextureCount(document_->jam()->TextureCount);
-    pictureChanged_ = true;
-  });
-  connect(&d, &JamDocument::textureChanged, this,
-          [this, header](int i, std::optional<HeaderField> field, qint64 entered) {
-            if (field) {
-              // A value entered by hand shows as entered, in its own node alone.
-              const int f = static_cast<int>(*field);
-              JAMTreeNT->setTextureNodeText(i, f, valueNodeText(FieldLabels[f], entered));
-              // The flags are not drawn on the picture.
-              if (*field != HeaderField::Flags) pictureChanged_ = true;
-              return;
-            }
-            for (const HeaderField f : {HeaderField::TextureID, HeaderField::Left, HeaderField::Top,
-                                        HeaderField::Width, HeaderField::Height, HeaderField::Flags})
-              JAMTreeNT->setTextureNodeText(i, static_cast<int>(f),
-                                            valueNodeText(FieldLabels[static_cast<int>(f)], fieldValue(header(i), f)));
-            pictureChanged_ = true;
-          });
-  connect(&d, &JamDocument::canvasHeightChanged, this, [this](int height) {
-    JAMTreeNT->setCanvasHeightText(valueNodeText(FieldLabels[6], height));
-    pictureChanged_ = true;
-  });
-
-  // The picture: redrawn once at the end of a batch of changes, with the marked texture.
-  connect(&d, &JamDocument::canvasPixelsChanged, this, [this] { pictureChanged_ = true; });
-  connect(&d, &JamDocument::markedTextureChanged, this, [this] { pictureChanged_ = true; });
-  connect(&d, &JamDocument::changesFinished, this, [this] {
-    if (!std::exchange(pictureChanged_, false)) return;
-    DrawOverlay(document_->markedTexture());
-  });
-}
-
-void TFQuarvel2::redrawWithSelection() {
-  const int selected = document_->SelectedTexture();
-  if (document_->markedTexture() != selected)
-    document_->setMarkedTexture(selected);
-  else
-    DrawOverlay(selected);
+  connect(document_, &JamDocument::modifiedChanged, this, [this] { updateTitle(); });
 }
 
 OverlaySettings TFQuarvel2::overlaySettings() const {
   return {state_.ShowGrid, state_.OnlyShowSelection, state_.GridNormalColor, state_.GridSelectedColor};
 }
 
-void TFQuarvel2::DrawOverlay(int selected) {
-  if (!document_->jam()) return;
-  overlay_.render(*document_->jam(), overlaySettings(), selected, JAMImage32->bitmap());
-  JAMImage32->bitmapChanged();
-}
+void TFQuarvel2::DrawOverlay(int selected) { views_->drawOverlay(selected); }
 
 void TFQuarvel2::JAMTreeNTClick() {
   QTreeWidgetItem* node = JAMTreeNT->selectedNode();
@@ -548,13 +302,13 @@ QPoint TFQuarvel2::canvasPoint(int x, int y) const {
 
 void TFQuarvel2::JAMImage32MouseMove(Qt::KeyboardModifiers, int x, int y) {
   const QPoint c = canvasPoint(x, y);
-  panels_[0]->setText(QStringLiteral("X: ") + QString::number(c.x()));
-  panels_[1]->setText(QStringLiteral("Y: ") + QString::number(c.y()));
+  StatusBar->setText(0, QStringLiteral("X: ") + QString::number(c.x()));
+  StatusBar->setText(1, QStringLiteral("Y: ") + QString::number(c.y()));
 }
 
 void TFQuarvel2::JAMImage32MouseLeave() {
-  panels_[0]->setText(QStringLiteral("X: "));
-  panels_[1]->setText(QStringLiteral("Y: "));
+  StatusBar->setText(0, QStringLiteral("X: "));
+  StatusBar->setText(1, QStringLiteral("Y: "));
 }
 
 void TFQuarvel2::setZoom(int zoom, QPointF anchor) {
@@ -572,7 +326,7 @@ void TFQuarvel2::TBZoomResetClick() { setZoom(1, JAMImage32->centre()); }
 void TFQuarvel2::TBGridClick() {
   state_.ShowGrid = !state_.ShowGrid;
   Grid1->setChecked(state_.ShowGrid);
-  redrawWithSelection();
+  views_->redrawWithSelection();
 }
 
 void TFQuarvel2::FormMouseWheel(QObject* sender, Qt::KeyboardModifiers shift, int wheelDelta, QPoint mousePos,
@@ -629,7 +383,7 @@ void TFQuarvel2::Exit1Click() {
 void TFQuarvel2::Options1Click() {
   if (!FOptions || host_.execDialog(*FOptions) != QDialog::Accepted) return;
   // New grid colours and settings show at once.
-  redrawWithSelection();
+  views_->redrawWithSelection();
   Grid1->setChecked(state_.ShowGrid);
 }
 
@@ -696,15 +450,7 @@ void TFQuarvel2::FormShow() {
     OpenDocument(std::string(document_->CurrentFileName()));
 }
 
-void TFQuarvel2::dfsMRUMRUItemClick(const std::string& fileName) {
-  if (!files_->askToSaveChanges()) {
-    // The list took the entry out before the click arrived: put it back on top.
-    if (shell_) shell_->addRecentFile(fileName);
-    return;
-  }
-  state_.LastJAMDir = directoryPart(fileName);
-  OpenDocument(fileName);
-}
+void TFQuarvel2::dfsMRUMRUItemClick(const std::string& fileName) { files_->openRecent(fileName); }
 
 void TFQuarvel2::DFTDrop(const QStringList& files) {
   std::vector<std::string> paths;
@@ -715,10 +461,7 @@ void TFQuarvel2::DFTDrop(const QStringList& files) {
 void TFQuarvel2::DFTDrop(const std::vector<std::string>& files) {
   raise();
   activateWindow();
-  if (!files_->askToSaveChanges()) return;
-  if (files.empty()) return;
-  state_.LastJAMDir = directoryPart(files.front());
-  OpenDocument(files.front());
+  files_->openFirst(files);
 }
 
 void TFQuarvel2::DialogPreview(THWJAMOpenPreviewDialogEx& sender, const QString& ext) {

@@ -12,6 +12,8 @@
 #include "editor/Quarvel2Global.h"
 #include "editor/command_context.h"
 #include "editor/overlay_renderer.h"
+#include "editor/status_panels.h"
+#include "editor/window_actions.h"
 #include "jam/hwjam.h"
 
 class QAction;
@@ -29,6 +31,7 @@ namespace quarvel {
 class BitmapCommands;
 class CanvasView;
 class DocumentFiles;
+class DocumentViews;
 class DropTarget;
 class JamDocument;
 class ModalHost;
@@ -41,7 +44,7 @@ class ShellServices;
 class TFOptions;
 class TFQuarvel2About;
 
-class TFQuarvel2 : public QMainWindow, public ErrorReporter, private CommandContext {
+class TFQuarvel2 : public QMainWindow, public WindowActions, public ErrorReporter, private CommandContext {
   Q_OBJECT
  public:
   // arguments: the command line without the program name, as the system's bytes. shell may be
@@ -50,26 +53,14 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter, private CommandCont
              QWidget* parent = nullptr);
   ~TFQuarvel2() override;
 
-  // Controls, named as their Qt object names.
-  QWidget* CoolBar;
-  QToolBar* ToolBar1;
-  QToolButton *TBOpen, *TBSave, *TBNewTexture, *TBDeleteTexture, *TBImportTexture, *TBExportTexture,
-      *TBFixBlackTransparency, *TBZoomIn, *TBZoomOut, *TBZoomReset, *TBGrid;
+  // Controls, named as their Qt object names (the actions, menus and tool bar are
+  // WindowActions').
   QFrame* PLeft;
   TextureTreeView* JAMTreeNT;
   QSplitter* Splitter;
   QFrame* PImage;
   CanvasView* JAMImage32;
-  QStatusBar* StatusBar;
-  QAction *Open1, *Save1, *N2, *Exit1;
-  QAction *Undo1, *Redo1;
-  // The tool bar's own commands (the other buttons are those of menu items).
-  QAction *ZoomIn1, *ZoomOut1, *ZoomReset1, *Grid1;
-  QAction *ImportCanvas1, *ExportCanvas1, *Fixblacktransparency1, *ChangeCanvasHeight1, *Options1;
-  QAction* About1;
-  QMenu* PMImage;
-  QAction *Textureproperties1, *Addtexture1, *Deletetexture1, *Importtexture1, *Exporttexture1;
-  QMenu* FileMenu;
+  StatusPanels* StatusBar;
   // The drop target: files dropped on the window.
   DropTarget* DFT = nullptr;
 
@@ -154,13 +145,10 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter, private CommandCont
 
  private:
   void buildActions();
-  void buildToolBar();
   void buildLayout();
   // The views follow the document.
   void connectDocument();
   void updateTitle();
-  // The picture again, with the selection marked (after the options or the grid changed).
-  void redrawWithSelection();
   // CommandContext.
   QWidget* dialogParent() override { return this; }
   void showNote(const QString& text) override;
@@ -169,14 +157,11 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter, private CommandCont
   CommandContext& context() { return *this; }
   void FormCreate(const std::vector<std::string>& arguments);
   void FormDestroy();
-  void clearView();
   // Zooms so that the picture point at anchor (view client coordinates) stays in place.
   void setZoom(int zoom, QPointF anchor);
   // A point of the view's client area as a canvas position.
   QPoint canvasPoint(int x, int y) const;
   OverlaySettings overlaySettings() const;
-  // Puts action on the tool bar; its button gets the name, icon and a hint of its own.
-  QToolButton* addToolButton(QAction* action, const char* name, const char* icon, const char* hint);
   template <class F>
   void onTriggered(QAction* action, F handler);
 
@@ -185,13 +170,10 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter, private CommandCont
   ShellServices* shell_;
   OverlayRenderer overlay_;
   JamDocument* document_;
-  // Something the picture shows changed during the document's present batch of changes.
-  bool pictureChanged_ = false;
+  DocumentViews* views_ = nullptr;
   std::unique_ptr<TextureEditing> editing_;
   std::unique_ptr<BitmapCommands> bitmaps_;
   std::unique_ptr<DocumentFiles> files_;
-  QLabel* panels_[3];
-  std::vector<QAction*> toolBarSeparators_;
   RecentFilesMenu* recentFiles_ = nullptr;
   bool hintHandlerInstalled_ = false;
   bool shown_ = false;

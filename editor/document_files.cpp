@@ -6,6 +6,7 @@
 #include "document/jam_document.h"
 #include "editor/Quarvel2Global.h"
 #include "editor/texture_editing.h"
+#include "shell/shell_services.h"
 #include "ui/file_name_text.h"
 #include "ui/hourglass_cursor.h"
 #include "ui/modal_host.h"
@@ -34,6 +35,57 @@ bool DocumentFiles::askToSaveChanges() {
   }
 }
 
+void DocumentFiles::load(const std::string& path) {
+  if (path.empty()) return;
+  HourglassCursor cursor;
+  std::exception_ptr failure;
+  std::unique_ptr<THWJAM> loaded;
+  try {
+    // The old document and its steps go first.
+    if (document_.JAMLoaded()) document_.reset(nullptr, {});
+    context_.dialogParent()->repaint();
+    auto jam = std::make_unique<THWJAM>(reporter_);
+    if (jam->LoadFromFile(path)) loaded = std::move(jam);
+  } catch (...) {
+    // A load that raises leaves no half-loaded document behind.
+    failure = std::current_exception();
+    loaded.reset();
+  }
+  try {
+    if (loaded && shell_) shell_->addRecentFile(path);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  const bool opened = loaded != nullptr;
+  try {
+    document_.reset(std::move(loaded), opened ? path : std::string());
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  cursor.restore();
+  QWidget* window = context_.dialogParent();
+  window->raise();
+  window->activateWindow();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void DocumentFiles::openRecent(const std::string& fileName) {
+  if (!askToSaveChanges()) {
+    // The list took the entry out before the click arrived: put it back on top.
+    if (shell_) shell_->addRecentFile(fileName);
+    return;
+  }
+  options_.LastJAMDir = directoryPart(fileName);
+  load(fileName);
+}
+
+void DocumentFiles::openFirst(const std::vector<std::string>& files) {
+  if (!askToSaveChanges()) return;
+  if (files.empty()) return;
+  options_.LastJAMDir = directoryPart(files.front());
+  load(files.front());
+}
+
 void DocumentFiles::open() {
   if (!askToSaveChanges()) return;
   THWJAMOpenPreviewDialogEx dialog(context_.dialogParent(), host_);
@@ -49,7 +101,7 @@ void DocumentFiles::open() {
     const std::string file = toPath(dialog.FileName);
     options_.LastJAMDir = directoryPart(file);
     context_.dialogParent()->repaint();
-    openFile_(file);
+    load(file);
   }
 }
 
