@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "jam/black_fix.h"
 #include "jam/document_edits.h"
 #include "platform/integer_text.h"
 #include "tools/sample_documents.h"
@@ -15,6 +16,10 @@ namespace quarvel {
 namespace {
 
 using samples::CollectingReporter;
+
+struct Point {
+  int x, y;
+};
 
 THWJAM_HEADER texture(int left, int top, int width, int height, int id) {
   return samples::header(left, top, width, height, id, 0);
@@ -188,6 +193,33 @@ TEST_F(DocumentEditsTest, PixelsAreCopiedClippedAndSetByPosition) {
   EXPECT_EQ(jam.Canvas->pixel(0, 0), 0u);
   EXPECT_EQ(jam.Canvas->pixel(1, 1), 0u);
   EXPECT_THROW(setPixels(*jam.Canvas, std::vector<std::int32_t>{16 * 256}, 0), std::out_of_range);
+}
+
+TEST(BlackPixels, FindExactlyWhatTheFixChangesAndChangeNothing) {
+  struct Case {
+    const char* name;
+    PixelFormat format;
+    std::vector<std::pair<Point, Color>> pixels;
+    std::vector<std::int32_t> black;
+  };
+  const Case cases[] = {
+      {"24-bit: only all three bytes zero", PixelFormat::Rgb24,
+       {{{0, 0}, 0x000000}, {{5, 0}, 0x010000}, {{7, 1}, 0x000001}, {{3, 2}, 0x000000}}, {0, 2 * 8 + 3}},
+      {"5-6-5: only the word 0 (a colour that rounds to it counts too)", PixelFormat::Rgb565,
+       {{{1, 0}, 0x000000}, {{2, 0}, 0x080808}, {{6, 2}, 0x030303}}, {1, 2 * 8 + 6}},
+      {"none", PixelFormat::Rgb24, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap bitmap(8, 3, c.format);
+    bitmap.fill(0x404040);
+    for (const auto& [at, colour] : c.pixels) bitmap.setPixel(at.x, at.y, colour);
+    const Bitmap before = bitmap;
+    const std::vector<std::int32_t> found = blackPixels(bitmap);
+    EXPECT_EQ(found, c.black);
+    EXPECT_EQ(bitmap, before);
+    EXPECT_EQ(fixBlackTransparency(bitmap), found);
+  }
 }
 
 }  // namespace
