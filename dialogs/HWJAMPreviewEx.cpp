@@ -139,6 +139,31 @@ QString previewExtension(const QString& path) {
   return p.mid(dot).toLower();
 }
 
+QString filterExtension(const QString& filter, int index) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  int listed = 0;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    // Counted as toNameFilters lists them: a pair without patterns is no filter.
+    const QString patterns = joinedPatterns(parts[i + 1]);
+    if (patterns.isEmpty()) continue;
+    if (++listed != index) continue;
+    const QString first = patterns.section(QLatin1Char(' '), 0, 0);
+    if (!first.startsWith(QLatin1String("*."))) return {};
+    const QString ext = first.mid(2);
+    static const QString kWild = QStringLiteral("*?[]./\\");
+    if (ext.isEmpty() || std::any_of(ext.begin(), ext.end(), [](QChar c) { return kWild.contains(c); })) return {};
+    return QLatin1Char('.') + ext.toLower();
+  }
+  return {};
+}
+
+QString withFilterExtension(const QString& path, const QString& filter, int index) {
+  const QString p = QDir::fromNativeSeparators(path);
+  const QString last = p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
+  if (last.isEmpty() || last.contains(QLatin1Char('.'))) return path;
+  return path + filterExtension(filter, index);
+}
+
 QStringList toNameFilters(const QString& filter) {
   QStringList out;
   const QStringList parts = filter.split(QLatin1Char('|'));
@@ -185,6 +210,16 @@ bool THWJAMOpenDialogEx::runModal() {
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
   const QStringList filters = toNameFilters(Filter);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);
+  if (isSaveDialog() && AddFilterExtension) {
+    // Qt adds the suffix before it asks about replacing a file, so the question names the file
+    // that is written.
+    auto followFilter = [this, &dialog, filters](const QString& nameFilter) {
+      dialog.setDefaultSuffix(filterExtension(Filter, static_cast<int>(filters.indexOf(nameFilter)) + 1).mid(1));
+    };
+    followFilter(dialog.selectedNameFilter());
+    connect(&dialog, &QFileDialog::filterSelected, this, followFilter);
+  }
   if (!InitialDir.isEmpty()) dialog.setDirectory(InitialDir);
   // Proposed only once the filters are set: setting a filter in a save dialog replaces the
   // extension of a name already typed (cars.jam would become cars.JAM).
@@ -228,6 +263,7 @@ bool THWJAMOpenDialogEx::runModal() {
   }
   QToolTip::hideText();  // no hint outlives the dialog
   const QStringList chosen = dialog.selectedFiles();
+  if (accepted) FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
   finish(dialog);
   dialog_ = nullptr;
   if (accepted && !chosen.isEmpty()) {
@@ -243,7 +279,9 @@ bool THWJAMOpenDialogEx::runModal() {
 bool THWJAMSaveDialogEx::Execute() {
   // The places bar exists only in the explorer-style dialog.
   Options &= ~static_cast<DialogOptions>(ofOldStyleDialog);
-  return THWJAMOpenDialogEx::Execute();
+  if (!THWJAMOpenDialogEx::Execute()) return false;
+  if (AddFilterExtension) FileName = withFilterExtension(FileName, Filter, FilterIndex);
+  return true;
 }
 
 // ---- THWJAMOpenPreviewDialogEx ------------------------------------------------------------
@@ -278,6 +316,9 @@ THWJAMOpenPreviewDialogEx::THWJAMOpenPreviewDialogEx(QWidget* owner, ModalHost& 
   InfoPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   InfoPanel->setFrameStyle(QFrame::NoFrame);
   InfoPanel->setMargin(0);
+  // It also gives the reason a file has no preview: a message that may carry a file name.
+  InfoPanel->setTextFormat(Qt::PlainText);
+  InfoPanel->setWordWrap(true);
 
   MemoPanel = new QFrame(pane.get());
   MemoPanel->setObjectName(QStringLiteral("MemoPanel"));
@@ -354,6 +395,7 @@ void THWJAMOpenPreviewDialogEx::setPreviewPicture(const QImage& picture) {
 void THWJAMOpenPreviewDialogEx::clearPane() {
   setPreviewPicture(QImage());
   InfoPanel->setText(kNoTextures);
+  InfoPanel->setToolTip(QString());
   InfoMemo->clear();
 }
 

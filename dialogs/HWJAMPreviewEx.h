@@ -46,6 +46,11 @@ class THWJAMOpenDialogEx : public QObject {
   // While the dialog runs it follows the current selection (so the preview can read it).
   QString FileName;
   QString Filter;  // "Description|*.EXT|Description|*.*" pairs
+  // The filter shown first, counted from 1 among Filter's pairs; after Execute, the one chosen.
+  int FilterIndex = 1;
+  // Save dialogs: a chosen name without an extension (no dot in its last component) gets the
+  // chosen filter's, so that the filter decides the kind of file ("All files" adds none).
+  bool AddFilterExtension = false;
   QString Title;
   DialogOptions Options = kDefaultDialogOptions;
 
@@ -147,6 +152,14 @@ QRect fitPreviewPicture(QSize picture, int box = kPreviewSize);
 // The lower-case extension of a path, dot included, from the last dot after the last separator;
 // empty when there is none.
 QString previewExtension(const QString& path);
+
+// The extension, dot included and in lower case, that filter number index (from 1) of a
+// "Description|*.A;*.B|..." filter gives a name: that of its first pattern, when that is "*.EXT"
+// with a plain EXT; empty otherwise.
+QString filterExtension(const QString& filter, int index);
+
+// path with the extension of the chosen filter added when its last component has no dot.
+QString withFilterExtension(const QString& path, const QString& filter, int index);
 
 // "Description|*.A;*.B|..." as Qt name filters ("Description (*.A *.B)"); "*.*" becomes "*" so
 // that names without a dot are listed too.

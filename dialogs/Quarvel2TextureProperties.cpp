@@ -4,10 +4,15 @@
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -51,6 +56,29 @@ constexpr std::array<FlagBoxSpec, 16> kFlagBoxes{{
 QString flagBoxName(int bit) { return QStringLiteral("CB") + QString::number(bit); }
 
 std::optional<std::int32_t> valueOf(const QLineEdit* edit) { return textToInteger(edit->text().toStdString()); }
+
+// The row of a group box's frame top line: the first row the style draws of the frame alone, in
+// the middle column.
+int frameTopLine(const QGroupBox& box) {
+  QStyleOptionGroupBox option;
+  option.initFrom(&box);
+  option.text = box.title();
+  option.textAlignment = box.alignment();
+  option.lineWidth = 1;
+  option.midLineWidth = 0;
+  option.subControls = QStyle::SC_GroupBoxFrame;
+  option.activeSubControls = QStyle::SC_None;
+  QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    box.style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, &box);
+  }
+  const int column = image.width() / 2;
+  for (int y = 0; y < image.height(); ++y)
+    if (qAlpha(image.pixel(column, y)) != 0) return y;
+  return 0;
+}
 
 QLabel* addLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
                  Qt::Alignment alignment = Qt::AlignRight) {
@@ -131,6 +159,19 @@ TFTextureProperties::TFTextureProperties(ModalHost& host, QWidget* parent)
   FormCreate();
 }
 
+void TFTextureProperties::placeFlagsPanel() {
+  // Some styles (Fusion) draw the frame's top line below the title, where the panel was laid out
+  // to start, and lower than their own contents rectangle says. So the line is found where the
+  // style draws it, the panel starts a row below it, and the group box grows by as much, within
+  // the dialog.
+  GBFlags->ensurePolished();
+  constexpr int kPanelTop = 16, kBoxHeight = 161;
+  const int panelTop = std::max(kPanelTop, frameTopLine(*GBFlags) + 2);
+  const int grow = std::min(panelTop - kPanelTop, height() - GBFlags->y() - kBoxHeight);
+  GBFlags->resize(GBFlags->width(), kBoxHeight + grow);
+  Panel1->move(Panel1->x(), panelTop);
+}
+
 QLineEdit* TFTextureProperties::addEdit(QWidget* parent, const char* name, int left, int top, int width) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
@@ -151,6 +192,7 @@ void TFTextureProperties::setHeader(const THWJAM_HEADER& header, std::optional<i
 void TFTextureProperties::FormCreate() { JAMIcon->setPixmap(appIcon().pixmap(32, 32)); }
 
 void TFTextureProperties::showEvent(QShowEvent* event) {
+  placeFlagsPanel();
   FixedDialog::showEvent(event);
   runGuarded([this] { FormShow(); });
 }
@@ -164,14 +206,36 @@ void TFTextureProperties::FormShow() {
     edit->clear();
     edit->setText(QString::number(value));
   };
-  fill(ETextureID, h.TextureID);
-  fill(ELeft, h.left());
-  fill(ETop, h.top());
-  fill(EHeight, h.Height);
-  fill(EWidth, h.Width);
+  {
+    const QScopedValueRollback<bool> waiting(filling_, true);
+    fill(ETextureID, h.TextureID);
+    fill(ELeft, h.left());
+    fill(ETop, h.top());
+    fill(EHeight, h.Height);
+    fill(EWidth, h.Width);
+  }
+  openingChecksDue_ = true;
   for (const FlagBoxSpec& spec : kFlagBoxes) {
     flagBox(spec.bit)->setChecked((h.Flags & spec.bit) != 0);
   }
+}
+
+void TFTextureProperties::paintEvent(QPaintEvent* event) {
+  FixedDialog::paintEvent(event);
+  if (!openingChecksDue_) return;
+  openingChecksDue_ = false;
+  // After this paint has reached the screen, not inside it.
+  QMetaObject::invokeMethod(this, [this] { runGuarded([this] { runOpeningChecks(); }); }, Qt::QueuedConnection);
+}
+
+void TFTextureProperties::runOpeningChecks() {
+  // Closed before it was drawn: nothing to say.
+  if (!isVisible()) return;
+  // In the order the edits were filled, as their change checks ran.
+  EWidthChange(ELeft);
+  EHeightChange(ETop);
+  EHeightChange(EHeight);
+  EWidthChange(EWidth);
 }
 
 void TFTextureProperties::showConversionError(QLineEdit* edit) {
@@ -240,12 +304,16 @@ void TFTextureProperties::checkLimit(QLineEdit* sender, int limit) {
 }
 
 void TFTextureProperties::EHeightChange(QLineEdit* sender) {
+  if (filling_) return;
   // Without a document there is no canvas to measure against.
   if (!canvasHeight_) return;
   checkLimit(sender, *canvasHeight_);
 }
 
-void TFTextureProperties::EWidthChange(QLineEdit* sender) { checkLimit(sender, kCanvasWidthLimit); }
+void TFTextureProperties::EWidthChange(QLineEdit* sender) {
+  if (filling_) return;
+  checkLimit(sender, kCanvasWidthLimit);
+}
 
 bool TFTextureProperties::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut && isVisible() && !checking_) {

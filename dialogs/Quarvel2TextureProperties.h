@@ -54,6 +54,7 @@ class TFTextureProperties : public FixedDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -61,12 +62,19 @@ class TFTextureProperties : public FixedDialog {
   // The change check of ETop/EHeight and ELeft/EWidth: values above limit are refused.
   void checkLimit(QLineEdit* sender, int limit);
   void showConversionError(QLineEdit* edit);
+  // Puts the flags panel below the top line of its group box's frame.
+  void placeFlagsPanel();
 
   ModalHost& host_;
   std::optional<int> canvasHeight_;
   // While a check shows its message or moves the focus back, the focus changes it causes run no
   // further checks.
   bool checking_ = false;
+  // While FormShow fills the edits their change checks wait: a message must not stand before a
+  // dialog not yet on screen. They run once the dialog has been drawn.
+  bool filling_ = false;
+  bool openingChecksDue_ = false;
+  void runOpeningChecks();
 };
 
 }  // namespace quarvel

@@ -6,15 +6,14 @@
 
 namespace quarvel {
 
-class ErrorReporter;
 class THWJAMOpenPreviewDialogEx;
 
 // Fills sender's pane for the file in sender.FileName, by its lower-case extension ext
 // (".jam", ".bmp" or ".png"; anything else shows the no-preview state). With disableJamPreview
-// set nothing is previewed and the pane is left as it is. A JAM file that does not load is
-// reported through reporter by the loader itself; an error the loader raises propagates to
-// the caller, leaving the pane's texts unchanged.
-void previewFile(THWJAMOpenPreviewDialogEx& sender, const QString& ext, bool disableJamPreview,
-                 ErrorReporter& reporter);
+// set nothing is previewed and the pane is left as it is. A preview never asks or interrupts:
+// a file that cannot be shown leaves "No preview" and the reason in the info panel, and
+// what the loader says of a file it still loads (a truncated stream) follows the memo's lines.
+// Nothing escapes to the caller.
+void previewFile(THWJAMOpenPreviewDialogEx& sender, const QString& ext, bool disableJamPreview);
 
 }  // namespace quarvel

@@ -1,5 +1,6 @@
 #include "dialogs/widget_modal_host.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -36,7 +37,9 @@ QMessageBox::Icon icon(MessageKind kind) {
 
 MessageButton WidgetModalHost::messageBox(MessageKind kind, const QString& caption, const QString& text,
                                           const std::vector<MessageButton>& buttons) {
-  QMessageBox box(icon(kind), caption, text, QMessageBox::NoButton, parent_);
+  // Over the dialog that is open, if any, so that the box stands beside what it speaks of.
+  QWidget* over = QApplication::activeModalWidget();
+  QMessageBox box(icon(kind), caption, text, QMessageBox::NoButton, over ? over : parent_);
   // Texts carry file names and system messages; "<b>x.jam" must show as typed.
   box.setTextFormat(Qt::PlainText);
   for (MessageButton b : buttons) box.addButton(standardButton(b));

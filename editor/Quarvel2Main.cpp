@@ -39,8 +39,13 @@ namespace quarvel {
 
 template <class F>
 void TFQuarvel2::onTriggered(QAction* action, F handler) {
-  connect(action, &QAction::triggered, this, [handler]() { runGuarded(handler); });
+  connect(action, &QAction::triggered, this, [this, handler]() {
+    startCommand();
+    runGuarded(handler);
+  });
 }
+
+void TFQuarvel2::startCommand() { StatusBar->endNote(); }
 
 TFQuarvel2::TFQuarvel2(Quarvel2Global& state, ModalHost& host, const std::vector<std::string>& arguments,
                        ShellServices* shell,
@@ -238,7 +243,7 @@ void TFQuarvel2::EnableDocumentCommands(bool enabled) {
   JAMImage32->setScale(1);
 }
 
-void TFQuarvel2::ShowApplicationHint(const QString& hint) { StatusBar->setText(2, hint); }
+void TFQuarvel2::ShowApplicationHint(const QString& hint) { StatusBar->showHint(hint); }
 
 bool TFQuarvel2::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip && hintHandlerInstalled_) {
@@ -450,7 +455,10 @@ void TFQuarvel2::FormShow() {
     OpenDocument(std::string(document_->CurrentFileName()));
 }
 
-void TFQuarvel2::dfsMRUMRUItemClick(const std::string& fileName) { files_->openRecent(fileName); }
+void TFQuarvel2::dfsMRUMRUItemClick(const std::string& fileName) {
+  startCommand();
+  files_->openRecent(fileName);
+}
 
 void TFQuarvel2::DFTDrop(const QStringList& files) {
   std::vector<std::string> paths;
@@ -459,13 +467,14 @@ void TFQuarvel2::DFTDrop(const QStringList& files) {
 }
 
 void TFQuarvel2::DFTDrop(const std::vector<std::string>& files) {
+  startCommand();
   raise();
   activateWindow();
   files_->openFirst(files);
 }
 
 void TFQuarvel2::DialogPreview(THWJAMOpenPreviewDialogEx& sender, const QString& ext) {
-  previewFile(sender, ext, state_.DisableJAMPreview, *this);
+  previewFile(sender, ext, state_.DisableJAMPreview);
 }
 
 }  // namespace quarvel

@@ -71,6 +71,8 @@ class TFQuarvel2 : public QMainWindow, public WindowActions, public ErrorReporte
 
   Quarvel2Global& state() { return state_; }
   QString statusText(int panel) const;
+  // Text written into the third panel is a note: it stays until the next note or command, and
+  // comes back when a hint shown over it ends.
   void setStatusText(int panel, const QString& text);
   // The open document, with its undo history; the views follow its signals.
   JamDocument& document() { return *document_; }
@@ -174,6 +176,8 @@ class TFQuarvel2 : public QMainWindow, public WindowActions, public ErrorReporte
   std::unique_ptr<TextureEditing> editing_;
   std::unique_ptr<BitmapCommands> bitmaps_;
   std::unique_ptr<DocumentFiles> files_;
+  // A menu command or tool button starts: the previous note is done.
+  void startCommand();
   RecentFilesMenu* recentFiles_ = nullptr;
   bool hintHandlerInstalled_ = false;
   bool shown_ = false;

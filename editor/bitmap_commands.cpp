@@ -17,22 +17,24 @@ namespace quarvel {
 namespace {
 
 // Bitmaps stay the first kind and the default. An export is written as a PNG exactly when the
-// chosen name ends in ".png" (image/bitmap_file.h), whichever filter is chosen.
+// chosen name ends in ".png" (image/bitmap_file.h); a name typed without an extension gets
+// the chosen filter's first.
 const QString kBitmapFilter = QStringLiteral("Bitmap Files|*.BMP|PNG images|*.png|All files|*.*");
 QString openTitle(int width, int height) {
   return QStringLiteral("Open a bitmap file (%1 x %2)").arg(width).arg(height);
 }
 
 // The file name without its folder, its extension (from the last dot) made ".bmp" or added.
-QString withBitmapExtension(const std::string& path) {
+std::string withBitmapExtension(const std::string& path) {
   std::string name = fileNamePart(path);
   if (const auto dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
-  return fromPath(name + ".bmp");
+  return name + ".bmp";
 }
 
 void setUp(THWJAMOpenDialogEx& dialog, const Quarvel2Global& state, const QString& title) {
   dialog.InitialDir = fromPath(state.LastBMPDir);
-  dialog.Options = kDefaultDialogOptions & ~(ofShowHelp | ofEnableSizing);
+  // Resizable, so that the columns of the file list can be seen whole.
+  dialog.Options = kDefaultDialogOptions & ~ofShowHelp;
   dialog.Filter = kBitmapFilter;
   dialog.Title = title;
   dialog.ShowPlacesBar = state.ShowPlacesBar;
@@ -40,16 +42,21 @@ void setUp(THWJAMOpenDialogEx& dialog, const Quarvel2Global& state, const QStrin
 
 }  // namespace
 
-std::optional<std::string> BitmapCommands::chooseFileToSave(const QString& proposal) {
+std::optional<std::string> BitmapCommands::chooseFileToSave(const std::string& proposal) {
   THWJAMSaveDialogEx dialog(context_.dialogParent(), host_);
   setUp(dialog, options_, QStringLiteral("Save a bitmap file"));
   if (options_.OverwriteWithoutPrompt)
     dialog.Options &= ~ofOverwritePrompt;
   else
     dialog.Options |= ofOverwritePrompt;
-  dialog.FileName = proposal;
+  dialog.FileName = fromPath(proposal);
+  // A bare name takes the chosen filter's extension, which then decides the kind of file.
+  dialog.AddFilterExtension = true;
   if (!dialog.Execute()) return std::nullopt;
-  return toPath(dialog.FileName);
+  // The proposed name keeps its bytes; a typed one that cannot be written as shown is refused.
+  auto path = chosenPath(dialog.FileName, {options_.LastBMPDir}, proposal);
+  if (!path) host_.showError(unwritableNameMessage(dialog.FileName));
+  return path;
 }
 
 std::optional<std::string> BitmapCommands::chooseFileToOpen(const QString& title) {
@@ -91,8 +98,8 @@ void BitmapCommands::importCanvas() {
 void BitmapCommands::exportTexture() {
   if (!document_.jam() || !selectionNamesTexture()) return;
   const THWJAM_HEADER texture = document_.jam()->Headers[static_cast<std::size_t>(document_.SelectedTexture())];
-  const auto path = chooseFileToSave(
-      QStringLiteral("%1_%2x%3.bmp").arg(texture.TextureID).arg(texture.Width).arg(texture.Height));
+  const auto path = chooseFileToSave(std::to_string(texture.TextureID) + "_" + std::to_string(texture.Width) + "x" +
+                                     std::to_string(texture.Height) + ".bmp");
   if (!path) return;
   options_.LastBMPDir = directoryPart(*path);
   quarvel::exportTexture(*document_.jam(), texture, *path);
@@ -102,6 +109,11 @@ void BitmapCommands::importTexture() {
   if (!document_.jam() || !selectionNamesTexture()) return;
   const THWJAM& jam = *document_.jam();
   const THWJAM_HEADER texture = jam.Headers[static_cast<std::size_t>(document_.SelectedTexture())];
+  // Said before any file is chosen: whatever the file held, nothing would change.
+  if (textureOffCanvas(jam, texture)) {
+    host_.showInformation(QString::fromLatin1(kTextureOffCanvas));
+    return;
+  }
   const auto path = chooseFileToOpen(openTitle(texture.Width, texture.Height));
   if (!path) return;
   options_.LastBMPDir = directoryPart(*path);

@@ -23,8 +23,9 @@ class BitmapCommands : public DocumentCommands {
   void importTexture();
 
  private:
-  // The file chosen in a bitmap save dialog proposing the name, or nothing on Cancel.
-  std::optional<std::string> chooseFileToSave(const QString& proposal);
+  // The file chosen in a bitmap save dialog proposing the name (the system's bytes), or nothing
+  // on Cancel or when the chosen name cannot be written (said in a box).
+  std::optional<std::string> chooseFileToSave(const std::string& proposal);
   // The file chosen in a bitmap open dialog with preview, or nothing on Cancel.
   std::optional<std::string> chooseFileToOpen(const QString& title);
 };

@@ -120,7 +120,15 @@ bool DocumentFiles::saveAs() {
   dialog.ShowPlacesBar = options_.ShowPlacesBar;
   if (!dialog.Execute()) return false;
 
-  const std::string path = toPath(dialog.FileName);
+  // The document's own name keeps its bytes, also where they are not text; a typed name that
+  // cannot be written as shown is refused rather than written under another name.
+  const auto chosen = chosenPath(dialog.FileName, {options_.LastJAMDir, directoryPart(document_.CurrentFileName())},
+                                 fileNamePart(document_.CurrentFileName()));
+  if (!chosen) {
+    host_.showError(unwritableNameMessage(dialog.FileName));
+    return false;
+  }
+  const std::string& path = *chosen;
   HourglassCursor cursor;
   // Whatever happens below, the folder is remembered and the cursor comes back.
   struct Finally {

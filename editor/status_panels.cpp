@@ -25,6 +25,16 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
 }
 
 QString StatusPanels::text(int panel) const { return panels_[panel]->text(); }
-void StatusPanels::setText(int panel, const QString& text) { panels_[panel]->setText(text); }
+void StatusPanels::setText(int panel, const QString& text) {
+  if (panel == 2) note_ = text;
+  panels_[panel]->setText(text);
+}
+
+void StatusPanels::showHint(const QString& hint) { panels_[2]->setText(hint.isEmpty() ? note_ : hint); }
+
+void StatusPanels::endNote() {
+  if (panels_[2]->text() == note_) panels_[2]->clear();
+  note_.clear();
+}
 
 }  // namespace quarvel

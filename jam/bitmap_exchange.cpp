@@ -39,7 +39,19 @@ void exportTexture(const THWJAM& jam, const THWJAM_HEADER& texture, const std::s
   saveBitmapFile(path, textureBitmap(*jam.Canvas, texture));
 }
 
+const char* const kTextureOffCanvas = "The texture lies outside the canvas; nothing was imported.";
+
+bool textureOffCanvas(const THWJAM& jam, const THWJAM_HEADER& texture) {
+  if (texture.Width == 0 || texture.Height == 0) return false;
+  const Bitmap& canvas = *jam.Canvas;
+  // 64-bit: a left or top far off the canvas plus the size must not wrap.
+  const long long left = texture.left(), top = texture.top();
+  return left >= canvas.width() || top >= canvas.height() || left + texture.Width <= 0 ||
+         top + texture.Height <= 0;
+}
+
 CanvasPatch loadTextureImport(const THWJAM& jam, const THWJAM_HEADER& texture, const std::string& path) {
+  if (textureOffCanvas(jam, texture)) throw ImportRefused(kTextureOffCanvas);
   const LoadedBitmap loaded = loadBitmapFile(path);
   if (loaded.info.width != texture.Width || loaded.info.height != texture.Height)
     throw ImportRefused(dimensionMessage(texture.Width, texture.Height));

@@ -48,8 +48,16 @@ Bitmap textureBitmap(const Bitmap& canvas, const THWJAM_HEADER& texture);
 // FileError or BitmapFileError.
 void exportTexture(const THWJAM& jam, const THWJAM_HEADER& texture, const std::string& path);
 
-// Reads a picture file of any pixel format (a PNG's alpha dropped) for the texture's rectangle. Throws ImportRefused when
-// its size is not the texture's; FileError or BitmapFileError when it cannot be read. The
+// The refusal of an import onto a texture that has an area but none of it on the canvas.
+extern const char* const kTextureOffCanvas;
+
+// True when the texture has an area and no pixel of it lies on the canvas: an import there would
+// change nothing.
+bool textureOffCanvas(const THWJAM& jam, const THWJAM_HEADER& texture);
+
+// Reads a picture file of any pixel format (a PNG's alpha dropped) for the texture's rectangle.
+// Throws ImportRefused, before the file is read, when the texture lies off the canvas
+// (kTextureOffCanvas), and when the file's size is not the texture's; FileError or BitmapFileError when it cannot be read. The
 // result is the part of the rectangle that lies on the canvas, in the canvas's pixel format
 // (empty when none does).
 CanvasPatch loadTextureImport(const THWJAM& jam, const THWJAM_HEADER& texture, const std::string& path);

@@ -277,16 +277,36 @@ TEST_F(BitmapExchangeTest, TextureReachingPastTheCanvas) {
   EXPECT_EQ(patch.pixels.width(), 8);
   EXPECT_EQ(patch.pixels.height(), 4);
 
-  // Wholly off the canvas (below it, or above it through a negative offset): nothing to put.
-  for (std::int32_t offset : {THWJAM_HEADER::offsetOf(0, 200), std::int32_t{-512 * 20}}) {
-    t.Offset = offset;
-    const Bitmap before = *jam.Canvas;
-    const CanvasPatch none = loadTextureImport(jam, t, file);
-    EXPECT_EQ(none.pixels.width() * none.pixels.height(), 0);
-    applyPatch(*jam.Canvas, none);
-    EXPECT_EQ(*jam.Canvas, before);
-    EXPECT_EQ(textureBitmap(*jam.Canvas, t), Bitmap(16, 8, PixelFormat::Rgb24));  // all black
+  // Wholly off the canvas (below it, just below or above it, above it through a negative
+  // offset): refused, as nothing would be put; the export is all black. One row on it is taken.
+  const struct {
+    const char* name;
+    std::int32_t offset;
+    bool off;
+  } cases[] = {
+      {"far below", THWJAM_HEADER::offsetOf(0, 200), true},
+      {"just below", THWJAM_HEADER::offsetOf(0, 128), true},
+      {"far above", -512 * 20, true},
+      {"just above", -512 * 8, true},
+      {"last row", THWJAM_HEADER::offsetOf(0, 127), false},
+      {"first row from above", -512 * 7, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.Offset = c.offset;
+    EXPECT_EQ(textureOffCanvas(jam, t), c.off);
+    if (c.off) {
+      EXPECT_EQ(refusal([&] { loadTextureImport(jam, t, file); }),
+                "The texture lies outside the canvas; nothing was imported.");
+      EXPECT_EQ(textureBitmap(*jam.Canvas, t), Bitmap(16, 8, PixelFormat::Rgb24));  // all black
+    } else {
+      EXPECT_EQ(loadTextureImport(jam, t, file).pixels.height(), 1);
+    }
   }
+  // A texture without pixels is no texture off the canvas: its import is refused for its size.
+  t.Offset = THWJAM_HEADER::offsetOf(0, 200);
+  t.Height = 0;
+  EXPECT_FALSE(textureOffCanvas(jam, t));
 }
 
 TEST_F(BitmapExchangeTest, UnreadableFilesAreNotRefusalsButErrors) {

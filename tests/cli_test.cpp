@@ -94,6 +94,14 @@ void twoTextures(THWJAM& jam) {
 
 void noTextures(THWJAM& jam) { samples::makeEmpty(jam, 0, 0); }
 
+// Canvas 256 x 4; texture 0 (8 x 8) lies wholly below it.
+void textureOffCanvas(THWJAM& jam) {
+  samples::makeEmpty(jam, 1, 4);
+  jam.Headers[0].Offset = THWJAM_HEADER::offsetOf(0, 4);
+  jam.Headers[0].Width = 8;
+  jam.Headers[0].Height = 8;
+}
+
 TEST_F(CliTest, InfoShowsCountsAndEveryTexture) {
   const std::string two = save("two.jam", twoTextures), none = save("none.jam", noTextures);
   const struct {
@@ -262,6 +270,7 @@ TEST_F(CliTest, InfoTellsABitmapsPixelFormat) {
 // device is neither read nor replaced): the message says what is wrong, nothing is written.
 TEST_F(CliTest, RefusedOrUnreadableFilesWriteNothing) {
   const std::string jam = save("two.jam", twoTextures);  // canvas 256 x 4; texture 0 is 32 x 16
+  const std::string offCanvas = save("off.jam", textureOffCanvas);
   const std::string palette = write("palette.bmp", samples::bmpVariants()[2].bytes);
   const std::string canvas = write("canvas.bmp", encodeBmp(Bitmap(256, 5, PixelFormat::Rgb24)));
   const std::string broken = write("broken.bmp", Bytes{'B', 'M', 0, 0});
@@ -281,6 +290,8 @@ TEST_F(CliTest, RefusedOrUnreadableFilesWriteNothing) {
        "Error: The bitmap must have the same dimensions as the original image (Width: 256; Height: 4)!\n"},
       {{"import-texture", jam, "0", canvas, out},
        "Error: The bitmap must have the same dimensions as the original image (Width: 32; Height: 16)!\n"},
+      // Refused before the picture is read: nothing it held could land on the canvas.
+      {{"import-texture", offCanvas, "0", broken, out}, "The texture lies outside the canvas; nothing was imported.\n"},
       {{"import-canvas", jam, broken, out}, "Cannot read bitmap \"" + broken + "\". The file is too short for a bitmap.\n"},
       {{"info", broken}, "Cannot read bitmap \"" + broken + "\". The file is too short for a bitmap.\n"},
       {{"import-texture", jam, "0", dir / "missing.bmp", out},

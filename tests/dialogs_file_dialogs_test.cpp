@@ -57,6 +57,29 @@ void writeExampleJam(const QString& path) {
   ASSERT_TRUE(jam.SaveToFile(QFile::encodeName(path).toStdString()));
 }
 
+// A JAM file header with the given counts, then the given stream bytes.
+void writeJamHead(const QString& path, int textureCount, int canvasHeight, const std::vector<std::uint8_t>& stream) {
+  std::vector<std::uint8_t> bytes = {0x7F, 0x96, 0x98, 0x00};  // the magic number 9999999
+  for (int v : {textureCount, canvasHeight}) {
+    bytes.push_back(static_cast<std::uint8_t>(v));
+    bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+  }
+  bytes.insert(bytes.end(), stream.begin(), stream.end());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+}
+
+// What our reader says of a picture file it refuses.
+QString readerMessage(const QString& path) {
+  try {
+    loadBitmapFile(QFile::encodeName(path).toStdString());
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  }
+  return QStringLiteral("(read)");
+}
+
 // A file that starts like a JAM file but ends inside its counts: the loader raises.
 void writeTruncatedJam(const QString& path) {
   samples::CollectingReporter reporter;
@@ -183,10 +206,13 @@ class PreviewPane : public ::testing::Test {
     setUncaughtErrorSink([this](const QString& message) { uncaught.push_back(message); });
     dialog.OnPreview = [this](THWJAMOpenPreviewDialogEx& sender, const QString& ext) {
       extensions.push_back(ext);
-      previewFile(sender, ext, disableJamPreview, reporter);
+      previewFile(sender, ext, disableJamPreview);
     };
   }
-  void TearDown() override { setUncaughtErrorSink({}); }
+  void TearDown() override {
+    setUncaughtErrorSink({});
+    EXPECT_EQ(host.unusedAnswers(), "");
+  }
 
   QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
 
@@ -233,64 +259,70 @@ TEST_F(PreviewPane, ShowsWhatEachKindOfFileHolds) {
     const char* file;
     std::function<void(const QString&)> make;
     bool disable;
-    const char* info;
+    const char* info;  // nothing: the reason our picture reader gives
     QStringList memo;
     QSize picture;
-    std::vector<std::string> reports;
   } cases[] = {
       {"JAM without textures", "empty.jam", [](const QString& p) { writeJam(p, 64, {}); }, false,
-       "Number of textures : 0", {"Canvas height : 64", "Texture IDs : "}, {256, 64}, {}},
+       "Number of textures : 0", {"Canvas height : 64", "Texture IDs : "}, {256, 64}},
       {"JAM with IDs, upper-case name", "IDS.JAM", [](const QString& p) { writeJam(p, 32, {5, 12, 700}); }, false,
-       "Number of textures : 3", {"Canvas height : 32", "Texture IDs : 5, 12, 700"}, {256, 32}, {}},
+       "Number of textures : 3", {"Canvas height : 32", "Texture IDs : 5, 12, 700"}, {256, 32}},
       {"bitmap, mixed-case name", "sky.BmP", [](const QString& p) { writeBitmap(p, 64, 32); }, false,
-       "Bitmap file", {"Width  : 64", "Height : 32"}, {64, 32}, {}},
+       "Bitmap file", {"Width  : 64", "Height : 32"}, {64, 32}},
       // A kind that Qt's own reader does not take: the preview reads through our reader.
       {"bitmap with a 56-byte header", "fields.bmp",
        [](const QString& p) { writeBitmapBytes(p, bitmapVariant("16-bit 5-5-5 bit fields 56-byte header").bytes); },
-       false, "Bitmap file", {"Width  : 13", "Height : 6"}, {13, 6}, {}},
+       false, "Bitmap file", {"Width  : 13", "Height : 6"}, {13, 6}},
       {"damaged bitmap", "cut.bmp",
        [](const QString& p) {
          auto bytes = bitmapVariant("24-bit").bytes;
          bytes.resize(bytes.size() - 1);
          writeBitmapBytes(p, bytes);
        },
-       false, "Number of textures : ", {}, none, {}},
+       false, nullptr, {}, none},
       {"PNG, upper-case name", "sky.PNG",
        [](const QString& p) { writeBitmapBytes(p, samples::pngVariant("palette 4-bit interlaced").bytes); }, false,
-       "PNG image", {"Width  : 13", "Height : 6"}, {13, 6}, {}},
+       "PNG image", {"Width  : 13", "Height : 6"}, {13, 6}},
       {"damaged PNG", "cut.png",
        [](const QString& p) {
          auto bytes = samples::pngVariant("truecolour 8-bit").bytes;
          bytes.resize(bytes.size() - 20);
          writeBitmapBytes(p, bytes);
        },
-       false, "Number of textures : ", {}, none, {}},
+       false, nullptr, {}, none},
       // The file's content decides how it is read; its name, how it is called.
       {"PNG named .bmp", "photo.bmp", [](const QString& p) { writeBitmapBytes(p, samples::pngVariant("grey 2-bit").bytes); },
-       false, "Bitmap file", {"Width  : 13", "Height : 6"}, {13, 6}, {}},
+       false, "Bitmap file", {"Width  : 13", "Height : 6"}, {13, 6}},
       {"bitmap named .jam", "picture.jam", [](const QString& p) { writeBitmap(p, 64, 32); }, false,
-       "Number of textures : ", {}, none, {"Error: This is not a hardware JAM."}},
-      {"JAM named .bmp", "sheet.bmp", [](const QString& p) { writeJam(p, 16, {1}); }, false,
-       "Number of textures : ", {}, none, {}},
+       "Error: This is not a hardware JAM.", {}, none},
+      {"JAM named .bmp", "sheet.bmp", [](const QString& p) { writeJam(p, 16, {1}); }, false, nullptr, {}, none},
+      // What the loader would have shown in two boxes, one after the other.
+      {"negative texture count found after decoding", "negative.jam",
+       [](const QString& p) { writeJamHead(p, -1, 1, {0x7F, 0, 0}); }, false,
+       "Read beyond end of file\nError: Invalid texture count (-1).", {}, none},
+      {"counts out of range", "range.jam", [](const QString& p) { writeJamHead(p, 0, -1, {}); }, false,
+       "Error: Invalid texture count (0) or canvas height (-1).", {}, none},
+      // A stream cut short still loads: the loader's word follows the memo.
+      {"truncated stream", "short.jam", [](const QString& p) { writeJamHead(p, 0, 1, {0x7F, 0, 0}); }, false,
+       "Number of textures : 0", {"Canvas height : 1", "Texture IDs : ", "Read beyond end of file"}, {256, 1}},
       {"other extension", "notes.txt", [](const QString& p) { writeBitmap(p, 8, 8); }, false,
-       "Number of textures : ", {}, none, {}},
+       "Number of textures : ", {}, none},
       {"no extension", "README", [](const QString& p) { writeBitmap(p, 8, 8); }, false,
-       "Number of textures : ", {}, none, {}},
+       "Number of textures : ", {}, none},
       {"preview disabled, JAM", "off.jam", [](const QString& p) { writeJam(p, 64, {1, 2}); }, true,
-       "Number of textures : ", {}, none, {}},
+       "Number of textures : ", {}, none},
       {"preview disabled, not a JAM", "off2.jam", [](const QString& p) { writeBitmap(p, 8, 8); }, true,
-       "Number of textures : ", {}, none, {}},
+       "Number of textures : ", {}, none},
       {"preview disabled, bitmap", "off.bmp", [](const QString& p) { writeBitmap(p, 8, 8); }, true,
-       "Number of textures : ", {}, none, {}},
+       "Number of textures : ", {}, none},
       {"preview disabled, PNG", "off.png",
        [](const QString& p) { writeBitmapBytes(p, samples::pngVariant("grey 2-bit").bytes); }, true,
-       "Number of textures : ", {}, none, {}},
+       "Number of textures : ", {}, none},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString file = path(c.file);
     c.make(file);
-    reporter.messages.clear();
     disableJamPreview = c.disable;
     // Start from a picture and texts of another file, which the refresh must not leave.
     dialog.setPreviewPicture(QImage(10, 10, QImage::Format_RGB32));
@@ -301,12 +333,13 @@ TEST_F(PreviewPane, ShowsWhatEachKindOfFileHolds) {
     EXPECT_EQ(PreviewExt, previewExtension(file));
     ASSERT_FALSE(extensions.empty());
     EXPECT_EQ(extensions.back(), previewExtension(file));
-    EXPECT_EQ(dialog.InfoPanel->text(), QString::fromUtf8(c.info));
+    EXPECT_EQ(dialog.InfoPanel->text(), c.info ? QString::fromUtf8(c.info) : readerMessage(file));
     EXPECT_EQ(memoLines(dialog), c.memo);
     EXPECT_EQ(dialog.previewPicture().size(), c.picture);
     // The box's caption shows exactly when there is no picture.
     EXPECT_EQ(dialog.PreviewBox->text(), c.picture == none ? QStringLiteral("No preview") : QString());
-    EXPECT_EQ(reporter.messages, c.reports);
+    // A preview never asks or interrupts.
+    EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(uncaught.empty());
   }
 }
@@ -389,25 +422,27 @@ TEST_F(PreviewPane, FolderMissingFileOrEmptyNameClearTheWholePane) {
   }
 }
 
-TEST_F(PreviewPane, RaisedLoaderErrorGoesToTheDefaultHandlerAndLeavesNothingOfThePreviousFile) {
+TEST_F(PreviewPane, RaisedLoaderErrorIsTheReasonAndLeavesNothingOfThePreviousFile) {
   writeJam(path("ids.jam"), 32, {5, 12, 700});
   writeTruncatedJam(path("broken.jam"));
   select(path("ids.jam"));
 
   select(path("broken.jam"));
 
-  ASSERT_EQ(uncaught.size(), 1u);
-  EXPECT_EQ(uncaught[0], QString::fromUtf8(JamReadError().what()));
-  EXPECT_TRUE(reporter.messages.empty());
+  EXPECT_TRUE(uncaught.empty());
+  EXPECT_TRUE(host.messages.empty());
   EXPECT_TRUE(dialog.previewPicture().isNull());
-  EXPECT_EQ(dialog.InfoPanel->text(), QStringLiteral("Number of textures : "));
+  EXPECT_EQ(dialog.PreviewBox->text(), QStringLiteral("No preview"));
+  EXPECT_EQ(dialog.InfoPanel->text(), QString::fromUtf8(JamReadError().what()));
+  EXPECT_EQ(dialog.InfoPanel->toolTip(), dialog.InfoPanel->text());
   EXPECT_TRUE(memoLines(dialog).isEmpty());
 
-  // The next refresh works as before.
+  // The next refresh works as before, and the reason goes.
   select(path("ids.jam"));
   EXPECT_FALSE(dialog.previewPicture().isNull());
   EXPECT_EQ(dialog.InfoPanel->text(), QStringLiteral("Number of textures : 3"));
-  EXPECT_EQ(uncaught.size(), 1u);
+  EXPECT_EQ(dialog.InfoPanel->toolTip(), QString());
+  EXPECT_TRUE(uncaught.empty());
 }
 
 TEST_F(PreviewPane, WithoutHandlerShowsTheNoPreviewState) {
@@ -501,11 +536,10 @@ TEST_F(RunningDialog, PreviewDialogShowsThePaneFiltersAnyCaseAndReturnsTheChoice
   open.Title = QStringLiteral("Open a JAM file");
   open.Options &= ~(ofShowHelp | ofEnableSizing);
   open.ShowPlacesBar = false;
-  samples::CollectingReporter reporter;
   std::vector<QString> previewed;
   open.OnPreview = [&](THWJAMOpenPreviewDialogEx& sender, const QString& ext) {
     previewed.push_back(sender.FileName);
-    previewFile(sender, ext, false, reporter);
+    previewFile(sender, ext, false);
   };
 
   whenShown(open, [&](QFileDialog& d) {
@@ -581,7 +615,6 @@ TEST_F(RunningDialog, PreviewDialogShowsThePaneFiltersAnyCaseAndReturnsTheChoice
   ASSERT_GE(previewed.size(), 2u);
   EXPECT_EQ(previewed.front(), path("sample.jam"));
   EXPECT_EQ(previewed.back(), path("IDS.JAM"));
-  EXPECT_TRUE(reporter.messages.empty());
   // The dialog is gone; the pane stays with its owner.
   EXPECT_EQ(open.activeDialog(), nullptr);
   EXPECT_EQ(open.previewPane()->parent(), nullptr);
@@ -610,12 +643,9 @@ TEST_F(RunningDialog, CancelReturnsFalseAndKeepsTheProposedName) {
     dialog->FileName = QStringLiteral("sample.jam");
     dialog->ShowPlacesBar = c.placesBar;
     dialog->Options = c.options;
-    samples::CollectingReporter reporter;
     if (c.kind == Preview)
       static_cast<THWJAMOpenPreviewDialogEx&>(*dialog).OnPreview =
-          [&reporter](THWJAMOpenPreviewDialogEx& sender, const QString& ext) {
-            previewFile(sender, ext, false, reporter);
-          };
+          [](THWJAMOpenPreviewDialogEx& sender, const QString& ext) { previewFile(sender, ext, false); };
     bool ran = false;
 
     whenShown(*dialog, [&](QFileDialog& d) {
@@ -694,6 +724,44 @@ TEST_F(RunningDialog, OverwritePromptFollowsTheOption) {
     answerer.stop();
     EXPECT_EQ(asked, prompt);
     EXPECT_EQ(save.FileName, path("sample.jam"));
+  }
+}
+
+TEST_F(RunningDialog, ABareNameTypedInASaveDialogTakesTheChosenFiltersExtension) {
+  const struct {
+    const char* name;
+    bool addExtension;
+    int filter;  // chosen in the dialog's filter box, from 1
+    const char* typed;
+    const char* chosen;
+  } cases[] = {
+      {"PNG filter", true, 2, "foo", "foo.png"},
+      {"bitmap filter", true, 1, "bar", "bar.bmp"},
+      {"all files", true, 3, "baz", "baz"},
+      {"own extension", true, 2, "qux.bin", "qux.bin"},
+      {"not asked for", false, 2, "plain", "plain"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    THWJAMSaveDialogEx save(nullptr, host);
+    save.InitialDir = dir.path();
+    save.Filter = QStringLiteral("Bitmap Files|*.BMP|PNG images|*.png|All files|*.*");
+    save.AddFilterExtension = c.addExtension;
+    whenShown(save, [&](QFileDialog& d) {
+      auto* types = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      ASSERT_NE(types, nullptr);
+      types->setCurrentIndex(c.filter - 1);
+      // What a choice in the box sends.
+      emit types->activated(c.filter - 1);
+      emit types->textActivated(types->currentText());
+      auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      name->setText(QString::fromUtf8(c.typed));
+      pressAccept(d);
+    });
+    ASSERT_TRUE(save.Execute());
+    EXPECT_EQ(save.FileName, path(c.chosen));
+    EXPECT_EQ(save.FilterIndex, c.filter);
   }
 }
 

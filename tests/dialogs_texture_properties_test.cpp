@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "dialogs/Quarvel2TextureProperties.h"
@@ -21,6 +22,8 @@ using samples::header;
 
 class TexturePropertiesTest : public ::testing::Test {
  protected:
+  void TearDown() override { EXPECT_EQ(host.unusedAnswers(), ""); }
+
   // Shows the dialog for h, as the editor's modal show does: the result starts as Cancel and
   // FormShow fills the controls.
   void open(const THWJAM_HEADER& h) {
@@ -167,16 +170,87 @@ TEST_F(TexturePropertiesTest, ValuesAboveTheCanvasAreCutWhileTyping) {
   EXPECT_EQ(dialog.EWidth->text(), "-");
 }
 
-TEST_F(TexturePropertiesTest, OpeningWithAHeaderBeyondTheCanvasCutsItEveryTime) {
-  // The add template is 64 rows high; this canvas has 32.
+TEST_F(TexturePropertiesTest, OpeningWithAHeaderBeyondTheLimitsSaysSoOnceTheDialogIsOnScreen) {
+  // The add template is 64 rows high and 256 wide; this canvas has 32 rows.
   canvasHeight = 32;
+  struct Case {
+    const char* name;
+    THWJAM_HEADER header;
+    std::vector<QString> messages;
+    std::vector<QString> fields;  // ID, left, top, height, width once the checks have run
+  };
+  const Case cases[] = {
+      {"height beyond the canvas", header(0, 0, 256, 64, 0, 0x1000), {"Error: Value has to be smaller than 32"},
+       {"0", "0", "0", "32", "256"}},
+      {"top and height beyond it", header(0, 40, 16, 33, 7, 0),
+       {"Error: Value has to be smaller than 32", "Error: Value has to be smaller than 32"}, {"7", "0", "32", "32", "16"}},
+      {"width beyond 256", header(8, 0, 300, 8, 1, 0), {"Error: Value has to be smaller than 256"},
+       {"1", "8", "0", "8", "256"}},
+      {"within the limits", header(8, 1, 32, 16, 5, 0), {}, {"5", "8", "1", "16", "32"}},
+  };
+  std::vector<bool> onScreen;  // for each message: was the dialog drawn on screen when it came
+  host.whenMessageShown = [&](const ShownMessage&) {
+    onScreen.push_back(dialog.isVisible() && dialog.windowHandle() && dialog.windowHandle()->isExposed());
+  };
+  // Every opening checks anew, also with the same header as before.
   for (int opening = 0; opening < 2; ++opening) {
-    host.messages.clear();
-    open(header(300, 0, 256, 64, 0, 0x1000));
-    EXPECT_EQ(host.texts(), std::vector<QString>{"Error: Value has to be smaller than 32"}) << opening;
-    EXPECT_EQ(dialog.EHeight->text(), "32");
-    dialog.reject();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      host.messages.clear();
+      onScreen.clear();
+      open(c.header);
+      // Nothing is said while the dialog is being shown.
+      EXPECT_TRUE(host.messages.empty());
+      // The checks run after the first paint; the within-limits case waits for that paint too.
+      ASSERT_TRUE(waitUntil([&] { return host.messages.size() >= c.messages.size() && dialog.windowHandle() &&
+                                         dialog.windowHandle()->isExposed(); }));
+      QCoreApplication::processEvents();
+      EXPECT_EQ(host.texts(), c.messages);
+      EXPECT_EQ(onScreen, std::vector<bool>(c.messages.size(), true));
+      EXPECT_EQ(fields(), c.fields);
+      dialog.reject();
+    }
   }
+  host.whenMessageShown = nullptr;
+}
+
+TEST_F(TexturePropertiesTest, ClosedBeforeItIsDrawnItSaysNothing) {
+  canvasHeight = 32;
+  open(header(0, 0, 256, 64, 0, 0x1000));
+  dialog.BCancel->click();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(TexturePropertiesTest, NoControlCoversTheTopLineOfItsGroupBoxFrame) {
+  dialog.show();
+  for (QGroupBox* box : {dialog.GBSizeLocation, dialog.GBFlags}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    const QList<QWidget*> children = box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    // The frame as the style draws it, alone: its top line is the first row that differs from the
+    // ground above it, in a column right of the title.
+    for (QWidget* child : children) child->hide();
+    const QImage frame = box->grab().toImage();
+    for (QWidget* child : children) child->show();
+    const int column = box->width() - 40;
+    const QRgb ground = frame.pixel(column, 0);
+    int line = 0;
+    while (line < frame.height() && frame.pixel(column, line) == ground) ++line;
+    ASSERT_LT(line, frame.height() / 2);
+    for (QWidget* child : children) {
+      SCOPED_TRACE(child->objectName().toStdString());
+      EXPECT_GT(child->geometry().top(), line);
+      EXPECT_LE(child->geometry().bottom(), box->height() - 2);
+    }
+  }
+  // The flags keep their room: every box shows whole inside the panel.
+  for (int bit = 1; bit <= 0x8000; bit <<= 1) {
+    const QRect inPanel = dialog.flagBox(bit)->geometry();
+    EXPECT_TRUE(dialog.Panel1->contentsRect().contains(inPanel)) << bit;
+  }
+  EXPECT_LE(dialog.GBFlags->geometry().bottom(), dialog.height() - 1);
+  dialog.reject();
 }
 
 TEST_F(TexturePropertiesTest, OkRefusesABadFieldAndKeepsTheDialogOpen) {

@@ -19,6 +19,7 @@ class AboutTest : public ::testing::Test {
   AboutTest() : app(host, {}, nullptr) {}
   // The dialogs come with the main window's first paint.
   void SetUp() override { ASSERT_TRUE(showUntilFirstShowDone(*app.FQuarvel2)); }
+  void TearDown() override { EXPECT_EQ(host.unusedAnswers(), ""); }
 
   // Help > About, with the user reading the box and pressing OK.
   void showAbout(const std::function<void(TFQuarvel2About&)>& read) {

@@ -8,6 +8,7 @@
 
 #include "ui/bitmap_image.h"
 #include "editor/canvas_view.h"
+#include "document/jam_document.h"
 #include "jam_test_files.h"
 #include "image/bitmap_file.h"
 #include "image/bmp_codec.h"
@@ -103,8 +104,12 @@ TEST_F(BitmapCommandsTest, EveryEntryPointOpensItsDialogSetUpAsAsked) {
       EXPECT_EQ(d.filter, kFilter);
       EXPECT_EQ(d.initialDir, "/some/where/");
       EXPECT_EQ(d.showPlacesBar, asked);
-      EXPECT_EQ(d.options & (ofShowHelp | ofEnableSizing), 0u);
+      EXPECT_EQ(d.options & ofShowHelp, 0u);
+      // Resizable, so that the list's columns can be seen whole.
+      EXPECT_TRUE(d.options & ofEnableSizing);
       EXPECT_EQ(static_cast<bool>(d.options & ofOverwritePrompt), c.save && asked);
+      EXPECT_EQ(d.filterIndex, 1);
+      EXPECT_EQ(d.addFilterExtension, c.save);
       // Cancel changes nothing.
       EXPECT_EQ(state.LastBMPDir, "/some/where/");
       EXPECT_FALSE(doc().Modified());
@@ -270,14 +275,16 @@ TEST_F(BitmapCommandsTest, ANameEndingInPngIsWrittenAsAPngAndReadBack) {
     QString name;
     bool png;
     int width, height;
+    int filter = 1;  // the chosen filter; "All files" (3) adds no extension to a bare name
   } cases[] = {
       {w.ExportCanvas1, "canvas.PNG", true, 256, 128},  {w.ExportCanvas1, "canvas.png.bmp", false, 256, 128},
-      {w.Exporttexture1, "texture.Png", true, 32, 16}, {w.Exporttexture1, "texture", false, 32, 16},
+      {w.Exporttexture1, "texture.Png", true, 32, 16}, {w.Exporttexture1, "texture", false, 32, 16, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.toStdString());
     const QString path = file(c.name);
     host.fileAnswers.push_back(path);
+    host.filterAnswers.push_back(c.filter);
     c.command->trigger();
     EXPECT_TRUE(host.messages.empty());
     const Bytes written = readBytes(path.toStdString());
@@ -396,6 +403,84 @@ TEST_F(BitmapCommandsTest, TextureCommandsWithoutTexturesOnlyLeaveANote) {
   EXPECT_TRUE(host.fileDialogs.empty());
   EXPECT_TRUE(host.messages.empty());
   EXPECT_FALSE(doc().Modified());
+}
+
+TEST_F(BitmapCommandsTest, ABareNameTakesTheChosenFiltersExtensionAndKind) {
+  TFQuarvel2& w = open(kSheet);
+  doc().select(1);
+  const struct {
+    const char* name;
+    QAction* command;
+    QString typed;
+    int filter;  // 1 bitmaps, 2 PNG images, 3 all files
+    QString written;
+    bool png;
+  } cases[] = {
+      {"canvas, bare name, PNG filter", w.ExportCanvas1, "a/foo", 2, "a/foo.png", true},
+      {"canvas, bare name, bitmap filter", w.ExportCanvas1, "b/foo", 1, "b/foo.bmp", false},
+      {"canvas, bare name, all files", w.ExportCanvas1, "c/foo", 3, "c/foo", false},
+      {"canvas, own extension, PNG filter", w.ExportCanvas1, "d/foo.bin", 2, "d/foo.bin", false},
+      {"canvas, .png with the bitmap filter", w.ExportCanvas1, "e/foo.png", 1, "e/foo.png", true},
+      {"texture, bare name, PNG filter", w.Exporttexture1, "f/tex", 2, "f/tex.png", true},
+      {"texture, bare name, bitmap filter", w.Exporttexture1, "g/tex", 1, "g/tex.bmp", false},
+      {"a dot in the folder only", w.Exporttexture1, "h.d/tex", 2, "h.d/tex.png", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString typed = file(c.typed);
+    host.fileAnswers.push_back(typed);
+    host.filterAnswers.push_back(c.filter);
+    c.command->trigger();
+    EXPECT_TRUE(host.messages.empty());
+    // Exactly the one file, with the kind its name says.
+    EXPECT_EQ(QDir(QFileInfo(typed).path()).entryList(QDir::Files), QStringList{QFileInfo(c.written).fileName()});
+    const Bytes written = readBytes(dir.filePath(c.written).toStdString());
+    ASSERT_GE(written.size(), 8u);
+    EXPECT_EQ(written[0] == 0x89 && written[1] == 'P' && written[2] == 'N' && written[3] == 'G', c.png);
+    EXPECT_EQ(written[0] == 'B' && written[1] == 'M', !c.png);
+    EXPECT_EQ(state.LastBMPDir, folderOf(typed));
+  }
+}
+
+TEST_F(BitmapCommandsTest, ImportOntoATextureOffTheCanvasSaysSoAndChangesNothing) {
+  // Textures 1 to 3 have no pixel on the 64-row canvas; texture 4 reaches onto it by one row.
+  TFQuarvel2& w = open(withTextures(64, {{0, 0, 16, 16, 10}, {0, 64, 8, 8, 11}, {0, 200, 8, 8, 12}, {0, -8, 8, 8, 13},
+                                         {0, -7, 8, 8, 14}}));
+  const QString picture = file("t.bmp", samples::blankBmp("24-bit", 8, 8));
+  const struct {
+    const char* name;
+    int texture;
+    bool offCanvas;
+  } cases[] = {
+      {"just below the canvas", 1, true},
+      {"far below the canvas", 2, true},
+      {"just above the canvas", 3, true},
+      {"one row on the canvas", 4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc().select(c.texture);
+    host.messages.clear();
+    host.fileDialogs.clear();
+    const int steps = w.document().stack().count();
+    const Bytes before = bytes();
+    if (!c.offCanvas) host.fileAnswers.push_back(picture);
+    w.Importtexture1->trigger();
+    if (c.offCanvas) {
+      ASSERT_EQ(host.messages.size(), 1u);
+      EXPECT_EQ(host.messages[0].kind, MessageKind::Information);
+      EXPECT_EQ(host.messages[0].text, "The texture lies outside the canvas; nothing was imported.");
+      EXPECT_TRUE(host.fileDialogs.empty());
+      EXPECT_EQ(w.document().stack().count(), steps);
+      EXPECT_EQ(bytes(), before);
+      EXPECT_FALSE(doc().Modified());
+    } else {
+      EXPECT_TRUE(host.messages.empty());
+      EXPECT_EQ(host.fileDialogs.size(), 1u);
+      EXPECT_EQ(w.document().stack().count(), steps + 1);
+      EXPECT_TRUE(doc().Modified());
+    }
+  }
 }
 
 }  // namespace

@@ -69,6 +69,44 @@ TEST_F(MainWindowTest, HintsOfMenusAndButtonsShowInTheThirdPanel) {
   EXPECT_EQ(w.StatusBar->currentMessage(), "");
 }
 
+TEST_F(MainWindowTest, ANoteStaysUntilTheNextNoteOrCommandWhileHintsComeAndGo) {
+  const QString empty = save("none.jam", withTextures(16, {}));
+  TFQuarvel2& w = make();
+  w.show();
+  w.OpenDocument(empty);
+  auto enter = [](QWidget* control) {
+    QEnterEvent e(QPointF(2, 2), QPointF(2, 2), control->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(control, &e);
+  };
+  auto leave = [](QWidget* control) {
+    QEvent e(QEvent::Leave);
+    QApplication::sendEvent(control, &e);
+  };
+  const QString note = "This JAM holds no textures.";
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    QString shown;
+  } steps[] = {
+      {"the Delete button writes its note", [&] { w.TBDeleteTexture->click(); }, note},
+      {"leaving the button", [&] { leave(w.TBDeleteTexture); }, note},
+      {"over another button its hint", [&] { enter(w.TBExportTexture); }, "Export a texture to a file"},
+      {"leaving it brings the note back", [&] { leave(w.TBExportTexture); }, note},
+      {"a menu item's hint", [&] { w.Open1->showStatusText(w.menuBar()); }, "Open JAM"},
+      {"the menu closing", [&] { QStatusTipEvent tip{QString()}; QApplication::sendEvent(&w, &tip); }, note},
+      {"a command without a note ends it", [&] { w.TBZoomIn->click(); }, ""},
+      {"and a hint leaves nothing behind", [&] { enter(w.TBZoomIn); leave(w.TBZoomIn); }, ""},
+      {"the Import button's note", [&] { w.TBImportTexture->click(); }, note},
+      {"a menu command ends it", [&] { w.ExportCanvas1->trigger(); }, ""},
+  };
+  host.fileAnswers.push_back(std::nullopt);  // the Export Canvas dialog, cancelled
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    EXPECT_EQ(w.statusText(2), step.shown);
+  }
+}
+
 // Counts the paint events a widget receives, and notes the count whenever it gains a child.
 class PaintCounter : public QObject {
  public:
@@ -495,7 +533,7 @@ TEST_F(MainWindowTest, GridButtonTogglesTheOption) {
   EXPECT_EQ(w.JAMImage32->bitmap().pixel(16, 0), 0xFF404040u);
 }
 
-TEST_F(MainWindowTest, WheelScrollsThePicture) {
+TEST_F(MainWindowTest, WheelScrollsThePictureFromAnywhereInTheWindow) {
   const QString path = save("w.jam", samples::makeExample);
   TFQuarvel2& w = make();
   w.resize(454, 300);
@@ -503,14 +541,31 @@ TEST_F(MainWindowTest, WheelScrollsThePicture) {
   w.OpenDocument(path);
   for (int i = 0; i < 4; ++i) w.TBZoomInClick();
   QScrollBar* bar = w.JAMImage32->verticalScrollBar();
-  ASSERT_GT(bar->maximum(), 240);
-  bar->setValue(0);
-  bool handled = false;
-  w.FormMouseWheel(&w, {}, -120, {}, handled);
-  EXPECT_EQ(bar->value(), 120);
-  w.FormMouseWheel(&w, {}, 120, {}, handled);
-  EXPECT_EQ(bar->value(), 0);
-  EXPECT_FALSE(handled);
+  ASSERT_GT(bar->maximum(), 360);
+  // Wheel turns as they arrive: over the picture at its view; elsewhere (the status bar, the
+  // tool bar), where no control takes them, at the window, which scrolls the picture.
+  const struct {
+    const char* name;
+    QWidget* under;
+    int start, delta, after;
+  } cases[] = {
+      {"picture, towards the user", w.JAMImage32->viewport(), 0, -120, 120},
+      {"picture, away from the user", w.JAMImage32->viewport(), 240, 120, 120},
+      {"window, towards the user", &w, 0, -120, 120},
+      {"window, two notches away", &w, 360, 240, 120},
+      {"window, half a notch", &w, 120, -60, 180},
+      {"window, at the top, away from the user", &w, 0, 120, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bar->setValue(c.start);
+    const QPointF at(5, 5);
+    QWheelEvent turn(at, c.under->mapToGlobal(at), {}, {0, c.delta}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                     false);
+    QApplication::sendEvent(c.under, &turn);
+    EXPECT_EQ(bar->value(), c.after);
+    EXPECT_EQ(state.ZoomFactor, 5);
+  }
 }
 
 TEST_F(MainWindowTest, BlackFixReplacesPureBlackOnly) {

@@ -10,6 +10,11 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
 
 #include "ui/application.h"
 #include "ui/error_handler.h"
@@ -27,6 +32,15 @@ const QString kPrompt = "This JAM has been changed. Do you want to save it now?"
 QByteArray bytesOf(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file below the folder, as the system's bytes.
+std::set<std::string> allFiles(const QTemporaryDir& folder) {
+  std::set<std::string> out;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(QFile::encodeName(folder.path()).toStdString()))
+    if (entry.is_regular_file()) out.insert(entry.path().string());
+  return out;
 }
 
 class OpenSaveTest : public MainWindowTest {
@@ -352,6 +366,87 @@ TEST_F(OpenSaveTest, BlackFixRunsBeforeSaving) {
   THWJAM written(reporter);
   ASSERT_TRUE(written.LoadFromFile(target.toStdString()));
   for (int x = 0; x < 256; ++x) ASSERT_EQ(ColorTo565(written.Canvas->pixel(x, 0)), 0x0841) << x;
+}
+
+// Names that are not UTF-8: the dialog shows them decoded (a byte 0xFF as U+FFFD), and what it
+// gives back must still reach the file the user meant, or be refused.
+TEST_F(OpenSaveTest, SaveKeepsTheBytesOfANameThatIsNotText) {
+  const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/";
+  const std::string oddName = "\xff\x1b[31mx.jam";
+  const std::string oddFolder = folder + "\xfe" + "dir/";
+  ASSERT_EQ(::mkdir(oddFolder.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((folder + "plain").c_str(), 0755), 0);
+  auto shown = [](const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); };
+  struct Case {
+    const char* name;
+    std::string document;  // the file opened and changed
+    std::string dialogFolder;  // where the dialog starts (the last JAM folder)
+    // What the dialog gives back: the folder and name as it shows them, or as typed.
+    QString answer;
+    std::string written;  // the file that must hold the change; empty: refused
+  };
+  const Case cases[] = {
+      {"the proposed name in its own folder", folder + oddName, folder, shown(folder + oddName), folder + oddName},
+      {"the proposed name in another folder", folder + oddName, folder + "plain/", shown(folder + "plain/" + oddName),
+       folder + "plain/" + oddName},
+      {"a plain name in a folder that is not text", folder + "a.jam", oddFolder, shown(oddFolder) + "b.jam",
+       oddFolder + "b.jam"},
+      {"the proposed name in a folder that is not text", oddFolder + oddName, oddFolder, shown(oddFolder + oddName),
+       oddFolder + oddName},
+      {"a typed name holding U+FFFD", folder + oddName, folder, shown(folder) + QString(QChar(0xFFFD)) + "y.jam", ""},
+      {"a typed name holding half a surrogate pair", folder + "a.jam", folder,
+       shown(folder) + QString(QChar(0xD800)) + "z.jam", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      samples::CollectingReporter reporter;
+      THWJAM jam(reporter);
+      samples::makeEmpty(jam, 1, 16);
+      ASSERT_TRUE(jam.SaveToFile(c.document));
+    }
+    const auto before = allFiles(dir);
+    window->OpenDocument(c.document);
+    ASSERT_TRUE(doc().JAMLoaded());
+    host.inputAnswers.push_back("24");
+    window->ChangeCanvasHeight1Click();
+    ASSERT_EQ(doc().jam()->CanvasHeight, 24);
+    state.LastJAMDir = c.dialogFolder;
+    host.messages.clear();
+    host.fileDialogs.clear();
+    host.fileAnswers.push_back(c.answer);
+
+    const bool saved = window->Save1Click();
+
+    ASSERT_EQ(host.fileDialogs.size(), 1u);
+    EXPECT_EQ(host.fileDialogs[0].fileName, shown(fileNamePart(c.document)));
+    if (c.written.empty()) {
+      EXPECT_FALSE(saved);
+      ASSERT_EQ(host.messages.size(), 1u);
+      EXPECT_EQ(host.messages[0].kind, MessageKind::Error);
+      EXPECT_TRUE(host.messages[0].text.startsWith("Error: The name \"" + c.answer + "\" cannot be written"));
+      EXPECT_EQ(allFiles(dir), before);  // nothing written anywhere
+      EXPECT_TRUE(doc().Modified());
+      EXPECT_TRUE(window->windowTitle().endsWith("]*"));
+    } else {
+      EXPECT_TRUE(saved);
+      EXPECT_TRUE(host.messages.empty());
+      samples::CollectingReporter reporter;
+      THWJAM written(reporter);
+      ASSERT_TRUE(written.LoadFromFile(c.written));
+      EXPECT_EQ(written.CanvasHeight, 24);
+      EXPECT_FALSE(doc().Modified());
+      EXPECT_FALSE(window->windowTitle().endsWith("*"));
+      // No file under the name as shown.
+      auto after = allFiles(dir), expected = before;
+      after.erase(c.written);
+      expected.erase(c.written);
+      EXPECT_EQ(after, expected);
+    }
+    // Clean up for the next case.
+    window->OpenDocument(first);
+    if (!c.written.empty() && c.written != c.document) ::unlink(c.written.c_str());
+  }
 }
 
 }  // namespace

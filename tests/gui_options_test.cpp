@@ -97,7 +97,7 @@ class OptionsTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(dir.isValid()); }
   void TearDown() override {
     if (app) stop();
-    EXPECT_TRUE(host.dialogAnswers.empty()) << "unused scripted dialogs";
+    EXPECT_EQ(host.unusedAnswers(), "");
   }
 
   std::string path(const char* below) const { return dir.filePath(below).toStdString(); }

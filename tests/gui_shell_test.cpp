@@ -56,6 +56,7 @@ class ShellTest : public ::testing::Test {
   }
   void TearDown() override {
     if (window) stop();
+    EXPECT_EQ(host.unusedAnswers(), "");
   }
 
   // The captions of the File menu, separators as "-".

@@ -70,8 +70,7 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(dir.isValid()); }
   void TearDown() override {
     window.reset();
-    EXPECT_TRUE(host.messageAnswers.empty()) << "unused scripted answers";
-    EXPECT_TRUE(host.fileAnswers.empty()) << "unused scripted file dialogs";
+    EXPECT_EQ(host.unusedAnswers(), "");
   }
 
   TFQuarvel2& make(const std::vector<std::string>& arguments = {}) {

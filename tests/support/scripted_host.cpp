@@ -41,6 +41,8 @@ bool ScriptedHost::runFileDialog(THWJAMOpenDialogEx& dialog) {
   shown.fileName = dialog.FileName;
   shown.options = dialog.Options;
   shown.showPlacesBar = dialog.ShowPlacesBar;
+  shown.filterIndex = dialog.FilterIndex;
+  shown.addFilterExtension = dialog.AddFilterExtension;
   if (auto* preview = dynamic_cast<THWJAMOpenPreviewDialogEx*>(&dialog))
     shown.previewHandlerSet = static_cast<bool>(preview->OnPreview);
   fileDialogs.push_back(shown);
@@ -52,6 +54,10 @@ bool ScriptedHost::runFileDialog(THWJAMOpenDialogEx& dialog) {
   fileAnswers.pop_front();
   if (!answer) return false;
   dialog.FileName = *answer;
+  if (!filterAnswers.empty()) {
+    dialog.FilterIndex = filterAnswers.front();
+    filterAnswers.pop_front();
+  }
   return true;
 }
 
@@ -69,6 +75,19 @@ int ScriptedHost::execDialog(QDialog& dialog) {
 std::vector<QString> ScriptedHost::texts() const {
   std::vector<QString> out;
   for (const auto& m : messages) out.push_back(m.text);
+  return out;
+}
+
+std::string ScriptedHost::unusedAnswers() const {
+  std::string out;
+  auto note = [&out](std::size_t count, const char* what) {
+    if (count != 0) out += std::to_string(count) + " unused " + what + "\n";
+  };
+  note(messageAnswers.size(), "message box answers");
+  note(inputAnswers.size(), "input box answers");
+  note(fileAnswers.size(), "file dialog answers");
+  note(filterAnswers.size(), "file dialog filter choices");
+  note(dialogAnswers.size(), "dialog answers");
   return out;
 }
 

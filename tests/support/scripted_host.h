@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "dialogs/HWJAMPreviewEx.h"
@@ -36,6 +37,8 @@ struct ShownFileDialog {
   DialogOptions options = 0;
   bool showPlacesBar = false;
   bool previewHandlerSet = false;
+  int filterIndex = 0;
+  bool addFilterExtension = false;
 };
 
 class ScriptedHost : public ModalHost {
@@ -50,6 +53,8 @@ class ScriptedHost : public ModalHost {
   std::deque<MessageButton> messageAnswers;
   std::deque<std::optional<QString>> inputAnswers;
   std::deque<std::optional<QString>> fileAnswers;  // a full path, or nothing for Cancel
+  // The filter chosen (from 1) with the next confirmed file; without one the dialog's stays.
+  std::deque<int> filterAnswers;
   // A modal dialog is answered by this function (it may change the dialog before answering).
   std::deque<std::function<int(QDialog&)>> dialogAnswers;
 
@@ -63,6 +68,11 @@ class ScriptedHost : public ModalHost {
 
   // The texts of all message boxes so far, in order.
   std::vector<QString> texts() const;
+
+  // What of the script was never asked for, one line for each kind of answer left over; empty
+  // when every answer was used. A fixture checks it after each test: an answer left over means
+  // a box or dialog the test meant to answer never came.
+  std::string unusedAnswers() const;
 };
 
 }  // namespace quarvel::testing
