@@ -16,6 +16,7 @@
 #include <array>
 #include <optional>
 
+#include "jam/document_edits.h"
 #include "ui/application.h"
 #include "ui/error_handler.h"
 #include "ui/icons.h"

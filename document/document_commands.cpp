@@ -71,8 +71,8 @@ BlackFixCommand::BlackFixCommand(std::vector<std::int32_t> positions)
     : DocumentCommand(QStringLiteral("Fix black transparency")), positions_(std::move(positions)) {
   positions_.shrink_to_fit();
 }
-void BlackFixCommand::redo() { document().setPixels(positions_, kFixedBlackPixel); }
-void BlackFixCommand::undo() { document().setPixels(positions_, kBlackPixel); }
+void BlackFixCommand::redo() { document().reapplyBlackFix(positions_); }
+void BlackFixCommand::undo() { document().revertBlackFix(positions_); }
 
 PixelsCommand::PixelsCommand(const QString& name, CanvasPatch pixels) : DocumentCommand(name), patch_(std::move(pixels)) {}
 void PixelsCommand::redo() { patch_ = document().applyPatch(patch_); }

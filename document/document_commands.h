@@ -75,11 +75,11 @@ class CanvasHeightCommand : public DocumentCommand {
   CanvasResize resize_;
 };
 
-// Pure-black pixels made dark grey at the given positions (found by blackPixels); texture 0 is
-// marked afterwards.
+// Pixels saved as black made dark grey, as findBlackFixChanges reported them (jam/black_fix.h):
+// each one's position and the colour it had; texture 0 is marked afterwards.
 class BlackFixCommand : public DocumentCommand {
  public:
-  explicit BlackFixCommand(std::vector<std::int32_t> positions);
+  explicit BlackFixCommand(std::vector<std::int32_t> changes);
   void redo() override;
   void undo() override;
   int markedAfterFirstRedo(const JamDocument&) const override { return 0; }

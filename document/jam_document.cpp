@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "jam/black_fix.h"
+
 namespace quarvel {
 
 namespace {
@@ -246,15 +248,25 @@ void JamDocument::restoreCanvasSize(const CanvasResize& resize) {
   emit canvasHeightChanged(jam_->CanvasHeight);
 }
 
-void JamDocument::setPixels(std::span<const std::int32_t> positions, Color color) {
+void JamDocument::reapplyBlackFix(std::span<const std::int32_t> changes) {
   ChangeBatch batch(*this);
-  Bitmap& bitmap = canvas();
-  quarvel::setPixels(bitmap, positions, color);
-  if (positions.empty()) return;
-  // Positions are in row order: the rows from the first to the last one changed.
-  const int first = positions.front() / bitmap.width();
-  const int last = positions.back() / bitmap.width();
-  emit canvasPixelsChanged(QRect(0, first, bitmap.width(), last - first + 1));
+  quarvel::reapplyBlackFix(canvas(), changes);
+  blackFixChanged(changes);
+}
+
+void JamDocument::revertBlackFix(std::span<const std::int32_t> changes) {
+  ChangeBatch batch(*this);
+  quarvel::revertBlackFix(canvas(), changes);
+  blackFixChanged(changes);
+}
+
+void JamDocument::blackFixChanged(std::span<const std::int32_t> changes) {
+  if (changes.empty()) return;
+  // The changes are in row order: the rows from the first to the last one changed.
+  const int width = jam_->Canvas->width();
+  const int first = blackFixPosition(changes.front()) / width;
+  const int last = blackFixPosition(changes.back()) / width;
+  emit canvasPixelsChanged(QRect(0, first, width, last - first + 1));
 }
 
 CanvasPatch JamDocument::applyPatch(const CanvasPatch& patch) {

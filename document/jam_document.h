@@ -111,7 +111,9 @@ class JamDocument : public QObject {
                               std::int64_t entered = 0);
   CanvasResize resizeCanvas(int height);
   void restoreCanvasSize(const CanvasResize& resize);
-  void setPixels(std::span<const std::int32_t> positions, Color color);
+  // The black fix's changes (jam/black_fix.h) made again, or their colours put back.
+  void reapplyBlackFix(std::span<const std::int32_t> changes);
+  void revertBlackFix(std::span<const std::int32_t> changes);
   CanvasPatch applyPatch(const CanvasPatch& patch);
   Bitmap replaceCanvas(Bitmap canvas);
 
@@ -151,6 +153,7 @@ class JamDocument : public QObject {
   Bitmap& canvas();
   // After a texture left the table, the selection names one that is there.
   void keepSelectionInTable();
+  void blackFixChanged(std::span<const std::int32_t> changes);
   // Drops the oldest steps while the history is over a cap; the newest always stays.
   void trimHistory();
   void beginChanges();

@@ -146,7 +146,7 @@ void TextureEditing::editTreeValue(HeaderField field) {
 
 void TextureEditing::fixBlackTransparency() {
   if (!document_.jam() || !document_.jam()->Canvas) return;
-  std::vector<std::int32_t> black = blackPixels(*document_.jam()->Canvas);
+  BlackFixChanges black = findBlackFixChanges(*document_.jam()->Canvas);
   if (black.empty()) return;
   const std::size_t count = black.size();
   document_.push(std::make_unique<BlackFixCommand>(std::move(black)));

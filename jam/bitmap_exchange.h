@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "jam/dither.h"
 #include "jam/hwjam.h"
 #include "image/bitmap.h"
 
@@ -34,18 +35,32 @@ void exportCanvas(const THWJAM& jam, const std::string& path);
 // Reads a picture file for the whole canvas. Throws ImportRefused when the file is neither 24-bit
 // (a PNG: 8-bit truecolour without alpha) nor 5-6-5 (tested first) or its size is not
 // 256 x CanvasHeight; FileError or BitmapFileError when it cannot be read. The result keeps the
-// file's pixel format.
-Bitmap loadCanvasImport(const THWJAM& jam, const std::string& path);
+// file's pixel format; a 24-bit picture is dithered to 5-6-5 colours when colors asks for it.
+Bitmap loadCanvasImport(const THWJAM& jam, const std::string& path,
+                        ColorReduction colors = ColorReduction::Plain);
 
 // Makes canvas the document's canvas and returns the one it replaces.
 Bitmap replaceCanvas(THWJAM& jam, Bitmap canvas);
 
+// A texture too large to be made into a picture; what() is the text of the error box and names
+// the texture's size.
+class TextureTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Every picture made from a texture header's size passes here first: throws TextureTooLarge,
+// before anything is allocated, when the texture has more pixels than any picture file may hold
+// (kMaxBitmapPixels), as its header can claim up to 65535 x 65535.
+void checkTexturePictureSize(const THWJAM_HEADER& texture);
+
 // The texture's rectangle of the canvas as a 24-bit bitmap of the texture's size; where the
-// rectangle reaches past the canvas the pixels are black.
+// rectangle reaches past the canvas the pixels are black. Throws TextureTooLarge
+// (checkTexturePictureSize).
 Bitmap textureBitmap(const Bitmap& canvas, const THWJAM_HEADER& texture);
 
 // Writes textureBitmap to a 24-bit bitmap file, or a PNG when the name ends in ".png". Throws
-// FileError or BitmapFileError.
+// TextureTooLarge (nothing written), FileError or BitmapFileError.
 void exportTexture(const THWJAM& jam, const THWJAM_HEADER& texture, const std::string& path);
 
 // The refusal of an import onto a texture that has an area but none of it on the canvas.
@@ -59,8 +74,10 @@ bool textureOffCanvas(const THWJAM& jam, const THWJAM_HEADER& texture);
 // Throws ImportRefused, before the file is read, when the texture lies off the canvas
 // (kTextureOffCanvas), and when the file's size is not the texture's; FileError or BitmapFileError when it cannot be read. The
 // result is the part of the rectangle that lies on the canvas, in the canvas's pixel format
-// (empty when none does).
-CanvasPatch loadTextureImport(const THWJAM& jam, const THWJAM_HEADER& texture, const std::string& path);
+// (empty when none does). With ColorReduction::Dither the whole picture is dithered to 5-6-5
+// colours first (a 5-6-5 file stays as it is).
+CanvasPatch loadTextureImport(const THWJAM& jam, const THWJAM_HEADER& texture, const std::string& path,
+                              ColorReduction colors = ColorReduction::Plain);
 
 // Puts the patch's pixels onto the canvas and returns the pixels they replaced, as a patch of
 // the same place; applying that one restores the canvas.

@@ -21,8 +21,6 @@ namespace quarvel {
 constexpr std::int32_t kJamMagic = 9999999;
 constexpr int kCanvasWidth = 256;
 constexpr int kRowBytes = 512;  // bytes of one canvas row in the file
-// The highest texture ID the game takes.
-constexpr int kHighestTextureID = 1791;
 
 // One texture header; the opaque bytes travel through unchanged.
 struct THWJAM_HEADER {

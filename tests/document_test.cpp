@@ -113,7 +113,7 @@ TEST_F(DocumentTest, EachCommandEmitsExactlyWhatItsRedoAndUndoChange) {
       {"canvas height", 0, [](JamDocument&) { return std::make_unique<CanvasHeightCommand>(32); },
        {"height 32", "modified"}, {"height 64", "saved"}, {"height 32", "modified"}},
       {"black fix: the rows from the first to the last fixed pixel, texture 0 marked", 2,
-       [](JamDocument& d) { return std::make_unique<BlackFixCommand>(blackPixels(*d.jam()->Canvas)); },
+       [](JamDocument& d) { return std::make_unique<BlackFixCommand>(findBlackFixChanges(*d.jam()->Canvas)); },
        {"pixels 0,5,256,5", "marked 0", "modified"}, {"pixels 0,5,256,5", "marked 2", "saved"},
        {"pixels 0,5,256,5", "modified"}},
       {"texture import: its rectangle, nothing marked", 0,

@@ -1,8 +1,9 @@
 // The document changes the editing commands and their undo steps are built on, and how typed
 // integers are read: each change, its reverse (the document's bytes come back exactly), clipping
-// at the canvas edges and the limits of the header table and the canvas.
+// at the canvas edges and the limits of the header table and the canvas, and the black fix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -195,7 +196,7 @@ TEST_F(DocumentEditsTest, PixelsAreCopiedClippedAndSetByPosition) {
   EXPECT_THROW(setPixels(*jam.Canvas, std::vector<std::int32_t>{16 * 256}, 0), std::out_of_range);
 }
 
-TEST(BlackPixels, FindExactlyWhatTheFixChangesAndChangeNothing) {
+TEST(BlackFixChanges, FoundExactlyAsTheFixMakesThemAndNothingChanged) {
   struct Case {
     const char* name;
     PixelFormat format;
@@ -203,8 +204,8 @@ TEST(BlackPixels, FindExactlyWhatTheFixChangesAndChangeNothing) {
     std::vector<std::int32_t> black;
   };
   const Case cases[] = {
-      {"24-bit: only all three bytes zero", PixelFormat::Rgb24,
-       {{{0, 0}, 0x000000}, {{5, 0}, 0x010000}, {{7, 1}, 0x000001}, {{3, 2}, 0x000000}}, {0, 2 * 8 + 3}},
+      {"24-bit: every colour saved as the word 0", PixelFormat::Rgb24,
+       {{{0, 0}, 0x000000}, {{5, 0}, 0x070307}, {{7, 1}, 0x000008}, {{3, 2}, 0x000400}}, {0, 5}},
       {"5-6-5: only the word 0 (a colour that rounds to it counts too)", PixelFormat::Rgb565,
        {{{1, 0}, 0x000000}, {{2, 0}, 0x080808}, {{6, 2}, 0x030303}}, {1, 2 * 8 + 6}},
       {"none", PixelFormat::Rgb24, {}, {}},
@@ -215,11 +216,89 @@ TEST(BlackPixels, FindExactlyWhatTheFixChangesAndChangeNothing) {
     bitmap.fill(0x404040);
     for (const auto& [at, colour] : c.pixels) bitmap.setPixel(at.x, at.y, colour);
     const Bitmap before = bitmap;
-    const std::vector<std::int32_t> found = blackPixels(bitmap);
-    EXPECT_EQ(found, c.black);
+    const BlackFixChanges found = findBlackFixChanges(bitmap);
+    std::vector<std::int32_t> positions;
+    for (const std::int32_t change : found) positions.push_back(blackFixPosition(change));
+    EXPECT_EQ(positions, c.black);
     EXPECT_EQ(bitmap, before);
     EXPECT_EQ(fixBlackTransparency(bitmap), found);
   }
+}
+
+}  // namespace
+}  // namespace quarvel
+
+namespace quarvel {
+namespace {
+
+// The words a canvas is saved as (little-endian 5-6-5, row after row).
+std::vector<std::uint16_t> savedWords(const Bitmap& canvas) {
+  Bitmap words = canvas;
+  words.setPixelFormat(PixelFormat::Rgb565);
+  std::vector<std::uint16_t> out;
+  for (int y = 0; y < words.height(); ++y)
+    for (int x = 0; x < words.width(); ++x)
+      out.push_back(static_cast<std::uint16_t>(words.scanLine(y)[2 * x] | (words.scanLine(y)[2 * x + 1] << 8)));
+  return out;
+}
+
+// The fix judges what will be saved: every colour whose 5-6-5 word is 0x0000 is black, on a
+// 24-bit canvas as on a 5-6-5 one, and its undo gives back the colours it replaced.
+TEST(BlackFix, FixesEveryPixelSavedAsTheWordZeroAndUndoesExactly) {
+  const struct {
+    Color color;
+    bool fixed;
+  } cases[] = {
+      {0x000000, true},  {0x040204, true},  {0x070307, true},  {0x000007, true},   {0x030000, true},
+      {0x000008, false}, {0x000400, false}, {0x080000, false}, {0x080808, false},  {0xFFFFFF, false},
+  };
+  for (const PixelFormat format : {PixelFormat::Rgb24, PixelFormat::Rgb565}) {
+    SCOPED_TRACE(format == PixelFormat::Rgb24 ? "24-bit canvas" : "5-6-5 canvas");
+    Bitmap canvas(kCanvasWidth, 3, PixelFormat::Rgb24);
+    canvas.fill(0x808080);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+      canvas.setPixel(static_cast<int>(17 * i % kCanvasWidth), static_cast<int>(i % 3), cases[i].color);
+    canvas.setPixelFormat(format);
+    const Bitmap before = canvas;
+
+    const BlackFixChanges changes = fixBlackTransparency(canvas);
+    std::size_t expected = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(::testing::Message() << std::hex << cases[i].color);
+      const int x = static_cast<int>(17 * i % kCanvasWidth), y = static_cast<int>(i % 3);
+      const bool black = format == PixelFormat::Rgb565 ? ColorTo565(cases[i].color) == 0 : cases[i].fixed;
+      EXPECT_EQ(canvas.pixel(x, y), black ? kFixedBlackPixel : before.pixel(x, y));
+      expected += black;
+    }
+    EXPECT_EQ(changes.size(), expected);
+    const std::vector<std::uint16_t> words = savedWords(canvas);
+    EXPECT_EQ(std::count(words.begin(), words.end(), 0), 0);
+    const std::vector<std::uint16_t> wordsBefore = savedWords(before);
+    EXPECT_EQ(std::count(words.begin(), words.end(), 0x0841),
+              std::count(wordsBefore.begin(), wordsBefore.end(), 0x0841) + static_cast<std::ptrdiff_t>(expected));
+
+    const Bitmap fixed = canvas;
+    revertBlackFix(canvas, changes);
+    EXPECT_EQ(canvas, before);
+    reapplyBlackFix(canvas, changes);
+    EXPECT_EQ(canvas, fixed);
+    EXPECT_TRUE(fixBlackTransparency(canvas).empty());
+  }
+}
+
+TEST(BlackFix, KeepsEveryPositionAndColourOfTheTallestCanvas) {
+  // The last pixel of a 256 x 32,767 canvas, in the darkest colour of each channel.
+  Bitmap canvas(kCanvasWidth, 32767, PixelFormat::Rgb24);
+  canvas.fill(0xFFFFFF);
+  canvas.setPixel(255, 32766, 0x070307);
+  canvas.setPixel(0, 0, 0x000000);
+  const BlackFixChanges changes = fixBlackTransparency(canvas);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(blackFixPosition(changes[1]), 256 * 32767 - 1);
+  EXPECT_EQ(blackFixOriginal(changes[1]), 0x070307u);
+  revertBlackFix(canvas, changes);
+  EXPECT_EQ(canvas.pixel(255, 32766), 0x070307u);
+  EXPECT_EQ(canvas.pixel(0, 0), 0u);
 }
 
 }  // namespace
