@@ -78,8 +78,8 @@ PixelsCommand::PixelsCommand(const QString& name, CanvasPatch pixels) : Document
 void PixelsCommand::redo() { patch_ = document().applyPatch(patch_); }
 void PixelsCommand::undo() { patch_ = document().applyPatch(patch_); }
 
-CanvasCommand::CanvasCommand(const QString& name, Bitmap canvas) : DocumentCommand(name), canvas_(std::move(canvas)) {}
-void CanvasCommand::redo() { canvas_ = document().replaceCanvas(std::move(canvas_)); }
-void CanvasCommand::undo() { canvas_ = document().replaceCanvas(std::move(canvas_)); }
+CanvasCommand::CanvasCommand(const QString& name, Bitmap canvas) : DocumentCommand(name), canvas_(canvas) {}
+void CanvasCommand::redo() { canvas_ = PackedPixels(document().replaceCanvas(canvas_.unpack())); }
+void CanvasCommand::undo() { canvas_ = PackedPixels(document().replaceCanvas(canvas_.unpack())); }
 
 }  // namespace quarvel

@@ -35,7 +35,7 @@ class DeleteTextureCommand : public DocumentCommand {
   void redo() override;
   void undo() override;
   int markedAfterFirstRedo(const JamDocument&) const override { return -1; }
-  std::size_t storedBytes() const override { return pixelBytes(deleted_.pixels.pixels); }
+  std::size_t storedBytes() const override { return deleted_.pixels.storedBytes(); }
 
  private:
   DeletedTexture deleted_;
@@ -69,7 +69,7 @@ class CanvasHeightCommand : public DocumentCommand {
   explicit CanvasHeightCommand(int height);
   void redo() override;
   void undo() override;
-  std::size_t storedBytes() const override { return pixelBytes(resize_.droppedRows.pixels); }
+  std::size_t storedBytes() const override { return resize_.droppedRows.storedBytes(); }
 
  private:
   CanvasResize resize_;
@@ -97,7 +97,7 @@ class PixelsCommand : public DocumentCommand {
   void redo() override;
   void undo() override;
   int markedAfterFirstRedo(const JamDocument&) const override { return -1; }
-  std::size_t storedBytes() const override { return pixelBytes(patch_.pixels); }
+  std::size_t storedBytes() const override { return patch_.storedBytes(); }
 
  private:
   CanvasPatch patch_;
@@ -110,10 +110,10 @@ class CanvasCommand : public DocumentCommand {
   CanvasCommand(const QString& name, Bitmap canvas);
   void redo() override;
   void undo() override;
-  std::size_t storedBytes() const override { return pixelBytes(canvas_); }
+  std::size_t storedBytes() const override { return canvas_.storedBytes(); }
 
  private:
-  Bitmap canvas_;
+  PackedPixels canvas_;
 };
 
 }  // namespace quarvel
