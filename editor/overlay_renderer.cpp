@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/bitmap_image.h"
-#include "editor/system_colors.h"
 #include "jam/texture_layout.h"
+#include "ui/bitmap_image.h"
+#include "ui/system_colors.h"
 
 namespace quarvel {
 

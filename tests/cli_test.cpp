@@ -14,9 +14,9 @@
 
 #include "jam/hwjam.h"
 #include "jam_test_files.h"
-#include "platform/bitmap_file.h"
-#include "platform/bmp_codec.h"
-#include "platform/png_codec.h"
+#include "image/bitmap_file.h"
+#include "image/bmp_codec.h"
+#include "image/png_codec.h"
 #include "tools/sample_bitmaps.h"
 #include "tools/sample_documents.h"
 #include "tools/sample_pngs.h"
