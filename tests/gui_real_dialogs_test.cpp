@@ -11,6 +11,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -152,6 +153,55 @@ TEST_F(RealDialogs, DoubleClickATextureChangeItsIdAndSave) {
   EXPECT_EQ(saved.Headers[2].TextureID, 345);
   EXPECT_EQ(saved.Headers[1].TextureID, 2);
   EXPECT_EQ(window.windowTitle(), "Quarvel2000 - [ sample.jam ]");
+}
+
+TEST_F(RealDialogs, DragACornerSaveUndoAndSaveAgain) {
+  WidgetModalHost host;
+  Quarvel2App app(host, {QFile::encodeName(original).toStdString()}, nullptr);
+  TFQuarvel2& window = *app.FQuarvel2;
+  host.setParent(&window);
+  app.state.LastJAMDir = QFile::encodeName(dir.path() + "/").toStdString();
+  app.state.AlwaysFixBlackTransparency = false;
+  window.resize(600, 500);
+  ASSERT_TRUE(showUntilFirstShowDone(window));
+  ASSERT_TRUE(window.document().JAMLoaded());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  // Texture 2 of the example sheet, 128 x 32 at (128, 0): its bottom right corner pulled 16 pixels
+  // in and 16 down, with Alt so nothing snaps. The events go through the event loop.
+  QWidget* picture = window.JAMImage32->viewport();
+  const auto post = [picture](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QCoreApplication::postEvent(picture, new QMouseEvent(type, QPointF(at), picture->mapToGlobal(QPointF(at)), button,
+                                                          buttons, Qt::AltModifier));
+  };
+  post(QEvent::MouseButtonPress, {255, 31}, Qt::LeftButton, Qt::LeftButton);
+  post(QEvent::MouseMove, {247, 39}, Qt::NoButton, Qt::LeftButton);
+  post(QEvent::MouseMove, {239, 47}, Qt::NoButton, Qt::LeftButton);
+  post(QEvent::MouseButtonRelease, {239, 47}, Qt::LeftButton, Qt::NoButton);
+  ASSERT_TRUE(waitUntil([&] { return window.document().Modified(); }));
+  EXPECT_EQ(window.document().SelectedTexture(), 2);
+  EXPECT_EQ(window.Undo1->text(), "Undo Resize texture");
+
+  whenDialogShown([&](QFileDialog& dialog) { typeAndAccept(dialog, "resized.jam"); });
+  EXPECT_TRUE(window.Save1Click());
+  samples::CollectingReporter reporter;
+  THWJAM saved(reporter);
+  ASSERT_TRUE(saved.LoadFromFile(QFile::encodeName(dir.filePath("resized.jam")).toStdString()));
+  EXPECT_EQ(saved.Headers[2].left(), 128);
+  EXPECT_EQ(saved.Headers[2].top(), 0);
+  EXPECT_EQ(saved.Headers[2].Width, 112);
+  EXPECT_EQ(saved.Headers[2].Height, 48);
+
+  // The save dialog has gone; the window takes the keys again.
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(waitUntil([&] { return window.document().jam()->Headers[2].Width == 128; }));
+  whenDialogShown([&](QFileDialog& dialog) { typeAndAccept(dialog, "undone.jam"); });
+  EXPECT_TRUE(window.Save1Click());
+  EXPECT_EQ(bytesOf(dir.filePath("undone.jam")), bytesOf(original));
 }
 
 TEST_F(RealDialogs, ExportTheCanvasImportItBackAndSave) {
