@@ -3,10 +3,13 @@
 // picture is redrawn and painted with it, at zoom 1 and 5; beside the repaint alone. Also with
 // Ctrl held (the pixels carried along).
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "document/jam_document.h"
 #include "editor/Quarvel2Global.h"
 #include "editor/Quarvel2Main.h"
 #include "editor/canvas_view.h"
@@ -33,8 +36,15 @@ struct DragEditor {
     jam.SaveToFile(path.toStdString());
     window.resize(1000, 800);
     window.show();
+    // Painting needs the window on the (offscreen) screen.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     window.OpenDocument(path);
     for (int i = 1; i < zoom; ++i) window.ZoomIn1->trigger();
+    // Zooming keeps the middle in place; the drag starts at the picture's top left.
+    window.JAMImage32->scrollBy(-100000, -100000);
     // The middle of texture 0, seen at the top left.
     const TextureRect r = textureRect(window.document().jam()->Headers[0]);
     press = QPoint((r.left + r.width / 2) * zoom, (r.top + r.height / 2) * zoom);

@@ -48,6 +48,22 @@ void BM_DrawOverlay(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawOverlay)->Unit(benchmark::kMicrosecond);
 
+// The same with the overlap marks on: the overlapping textures found and framed in their colour.
+void BM_DrawOverlayWithOverlapMarks(benchmark::State& state) {
+  const THWJAM& jam = largest();
+  OverlayRenderer renderer;
+  OverlaySettings settings;
+  settings.ShowOverlaps = true;
+  QImage image;
+  renderer.render(jam, settings, 0, image);
+  for (auto _ : state) {
+    renderer.render(jam, settings, static_cast<int>(state.iterations() % 1792), image);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * jam.TextureCount);
+}
+BENCHMARK(BM_DrawOverlayWithOverlapMarks)->Unit(benchmark::kMicrosecond);
+
 void BM_DrawOverlayFirstTime(benchmark::State& state) {
   // The first redraw with a new renderer also measures the labels' font and draws the digits'
   // glyphs, once for each sub-pixel position the labels need.
