@@ -3,14 +3,12 @@
 #include <cctype>
 #include <string>
 
+#include "jam/document_edits.h"
 #include "platform/integer_text.h"
 
 namespace quarvel {
 
 namespace {
-
-// The highest texture ID the game takes; a larger single number cannot name a texture.
-constexpr std::uint32_t kHighestID = 1791;
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -55,7 +53,8 @@ std::optional<TextureQuery::Term> parseTerm(std::string_view s) {
   }
   const auto value = number(s);
   if (!value) return std::nullopt;
-  if (*value > kHighestID) {
+  // A single number above the highest texture ID cannot name a texture: flag bits.
+  if (*value > static_cast<std::uint32_t>(kHighestTextureID)) {
     if (*value > 0xFFFF) return std::nullopt;
     return Term{Term::Kind::Flags, *value, *value};
   }
