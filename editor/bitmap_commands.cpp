@@ -52,6 +52,7 @@ void showNewCanvas(CanvasView& view, const Bitmap& canvas) {
   QImage& picture = view.bitmap();
   if (picture.width() != canvas.width() || picture.height() != canvas.height())
     picture = QImage(canvas.width(), canvas.height(), QImage::Format_ARGB32);
+  picture.setDevicePixelRatio(1);  // one pixel per canvas pixel, until the overlay is drawn again
   picture.fill(kImportBackground);
   copyToImage(canvas, picture);
   view.bitmapChanged();
