@@ -33,6 +33,7 @@
 #include "editor/file_name_text.h"
 #include "editor/hourglass_cursor.h"
 #include "editor/icons.h"
+#include "editor/main_window_placement.h"
 #include "editor/modal_host.h"
 #include "editor/recent_files_menu.h"
 #include "editor/shell_services.h"
@@ -353,6 +354,7 @@ void TFQuarvel2::FormCreate(const std::vector<std::string>& arguments) {
   // The options' defaults stand wherever the store holds no value.
   static_cast<EditorOptions&>(state_) = EditorOptions{};
   if (shell_) runGuarded([this] { shell_->readSettings(state_, state_.CurrentFileName); });
+  placementRestored_ = MainWindowPlacement::restore(*this, *Splitter, state_.Window);
   hintHandlerInstalled_ = true;
   for (QToolButton* b : {TBOpen, TBSave, TBNewTexture, TBDeleteTexture, TBImportTexture, TBExportTexture,
                          TBFixBlackTransparency, TBZoomIn, TBZoomOut, TBZoomReset, TBGrid})
@@ -367,6 +369,8 @@ void TFQuarvel2::FormCreate(const std::vector<std::string>& arguments) {
 
 void TFQuarvel2::FormDestroy() {
   state_.CurrentJAM.reset();
+  // A window never shown has no place of its own to keep; the stored one stays.
+  if (shown_) state_.Window = MainWindowPlacement::capture(*this, *Splitter);
   if (shell_) {
     // A failing store must not take the shutdown down with it; the editor is closing anyway.
     runGuarded([this] { shell_->writeSettings(state_); });
@@ -641,6 +645,10 @@ void TFQuarvel2::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shown_) return;
   shown_ = true;
+  if (placementRestored_) {
+    MainWindowPlacement::keepFrameOnScreen(*this);
+    return;
+  }
   if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 }
 

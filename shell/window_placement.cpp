@@ -66,29 +66,33 @@ void writeWindowPlacement(TRegIniFile& settings, const std::string& section, con
   if (placement.treeWidth) settings.writeInteger(section, kTreeWidth, *placement.treeWidth);
 }
 
-ScreenRect fitOnScreens(const ScreenRect& saved, const std::vector<ScreenRect>& screens) {
+ScreenRect fitOnScreens(const ScreenRect& saved, const std::vector<ScreenRect>& screens, FrameMargins frame) {
   if (screens.empty()) return saved;
+  // The whole window, frame included.
+  const ScreenRect outer{saved.left - frame.left, saved.top - frame.top, saved.width + frame.left + frame.right,
+                         saved.height + frame.top + frame.bottom};
   const ScreenRect* best = &screens.front();
   long long bestOverlap = 0;
   for (const ScreenRect& screen : screens) {
-    const long long overlap = intersection(saved, screen).area();
+    const long long overlap = intersection(outer, screen).area();
     if (overlap > bestOverlap) {
       bestOverlap = overlap;
       best = &screen;
     }
   }
   const ScreenRect& screen = *best;
-  ScreenRect placed = saved;
-  placed.width = std::min(saved.width, screen.width);
-  placed.height = std::min(saved.height, screen.height);
+  ScreenRect placed = outer;
+  placed.width = std::min(outer.width, screen.width);
+  placed.height = std::min(outer.height, screen.height);
   if (bestOverlap == 0) {
     placed.left = screen.left + (screen.width - placed.width) / 2;
     placed.top = screen.top + (screen.height - placed.height) / 2;
   } else {
-    placed.left = clampSpan(saved.left, placed.width, screen.left, screen.width);
-    placed.top = clampSpan(saved.top, placed.height, screen.top, screen.height);
+    placed.left = clampSpan(outer.left, placed.width, screen.left, screen.width);
+    placed.top = clampSpan(outer.top, placed.height, screen.top, screen.height);
   }
-  return placed;
+  return {placed.left + frame.left, placed.top + frame.top, std::max(1, placed.width - frame.left - frame.right),
+          std::max(1, placed.height - frame.top - frame.bottom)};
 }
 
 }  // namespace quarvel

@@ -46,10 +46,19 @@ WindowPlacement readWindowPlacement(TRegIniFile& settings, const std::string& se
 // Throws RegistryError.
 void writeWindowPlacement(TRegIniFile& settings, const std::string& section, const WindowPlacement& placement);
 
-// Where a window saved at saved goes, given the available areas of the screens (the first is the
-// primary screen): on the screen it overlaps most, shrunk to that screen's size where it is
-// larger, and moved the least that brings it wholly onto that screen. A window that overlaps no
-// screen is centred on the primary one. Without screens, saved stays as it is.
-ScreenRect fitOnScreens(const ScreenRect& saved, const std::vector<ScreenRect>& screens);
+// The widths of a window's frame (borders and title bar) around its client area.
+struct FrameMargins {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+// Where a window whose client area was saved at saved goes, given the available areas of the
+// screens (the first is the primary screen) and its frame: the whole window, frame included, on
+// the screen it overlaps most, shrunk to that screen's size where it is larger, and moved the
+// least that brings it wholly onto that screen. A window that overlaps no screen is centred on
+// the primary one. Without screens, saved stays as it is. The result is the client area again.
+ScreenRect fitOnScreens(const ScreenRect& saved, const std::vector<ScreenRect>& screens, FrameMargins frame = {});
 
 }  // namespace quarvel

@@ -29,6 +29,7 @@ struct FitCase {
   ScreenRect saved;
   std::vector<ScreenRect> screens;  // the first is the primary screen
   ScreenRect expected;
+  FrameMargins frame{};
 };
 
 TEST(WindowPlacementFit, PutsTheWindowWhollyOnTheScreenItOverlapsMost) {
@@ -56,9 +57,15 @@ TEST(WindowPlacementFit, PutsTheWindowWhollyOnTheScreenItOverlapsMost) {
       {"at the ends of the number range", {INT_MAX - 10, INT_MAX - 10, 454, 500}, {laptop},
        {(1366 - 454) / 2, (768 - 500) / 2, 454, 500}},
       {"no screens: as saved", {7, 8, 9, 10}, {}, {7, 8, 9, 10}},
+      {"with a frame: the title bar stays on the screen", {100, 0, 454, 500}, {laptop}, {100, 30, 454, 500},
+       {2, 30, 2, 2}},
+      {"with a frame, larger than the screen: frame and all fit", {0, 0, 2000, 2000}, {laptop},
+       {2, 30, 1366 - 4, 768 - 32}, {2, 30, 2, 2}},
+      {"with a frame, off every screen: centred frame and all", {9000, 9000, 454, 500}, {laptop},
+       {(1366 - 458) / 2 + 2, (768 - 532) / 2 + 30, 454, 500}, {2, 30, 2, 2}},
   };
   for (const FitCase& c : cases) {
-    const ScreenRect placed = fitOnScreens(c.saved, c.screens);
+    const ScreenRect placed = fitOnScreens(c.saved, c.screens, c.frame);
     EXPECT_EQ(placed, c.expected) << c.what << ": got " << describe(placed) << ", expected " << describe(c.expected);
   }
 }
