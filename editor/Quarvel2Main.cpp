@@ -286,7 +286,7 @@ void TFQuarvel2::buildLayout() {
 
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
-  StatusBar->setFixedHeight(19);
+  // As high as the text in the panels needs (no fixed height, which would cut a larger font off).
   StatusBar->setSizeGripEnabled(true);
   const int widths[3] = {60, 60, 256};
   const char* texts[3] = {"X:", "Y:", ""};
@@ -338,6 +338,11 @@ void TFQuarvel2::buildLayout() {
   });
   connect(JAMImage32, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PMImage->popup(JAMImage32->viewport()->mapToGlobal(p)); });
+  // On a screen of another device pixel ratio the picture is drawn again for it, after the paint
+  // that found out.
+  connect(
+      JAMImage32, &CanvasView::deviceRatioChanged, this,
+      [this] { runGuarded([this] { DrawOverlay(state_.SelectedTexture); }); }, Qt::QueuedConnection);
 }
 
 void TFQuarvel2::FormCreate(const std::vector<std::string>& arguments) {
@@ -496,7 +501,7 @@ OverlaySettings TFQuarvel2::overlaySettings() const {
 
 void TFQuarvel2::DrawOverlay(int selected) {
   if (!state_.CurrentJAM) return;
-  overlay_.render(*state_.CurrentJAM, overlaySettings(), selected, JAMImage32->bitmap());
+  overlay_.render(*state_.CurrentJAM, overlaySettings(), selected, JAMImage32->bitmap(), JAMImage32->deviceRatio());
   JAMImage32->bitmapChanged();
 }
 

@@ -108,6 +108,20 @@ TEST_F(LargeFont, DialogsGrowAndCutNothingOff) {
   }
 }
 
+TEST_F(LargeFont, TheStatusBarHoldsItsPanelsText) {
+  TFQuarvel2& w = make();
+  w.show();
+  QApplication::processEvents();
+  QStatusBar& bar = *w.StatusBar;
+  EXPECT_TRUE(QRect(QPoint(0, 0), w.size()).contains(bar.geometry()));
+  for (QLabel* panel : bar.findChildren<QLabel*>()) {
+    SCOPED_TRACE(panel->objectName().toStdString());
+    EXPECT_TRUE(QRect(QPoint(0, 0), bar.size()).contains(panel->geometry()));
+    // The text line inside the panel's frame, whole.
+    EXPECT_GE(panel->contentsRect().height(), panel->fontMetrics().height());
+  }
+}
+
 TEST_F(LargeFont, TreeRowsHoldTheirTextAndKeepApart) {
   const QString path = save("s.jam", withTextures(64, {{0, 0, 8, 8, 65535}, {8, 0, 8, 8, 7}}));
   TFQuarvel2& w = make();
