@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "dialogs/HWJAMPreviewEx.h"
 #include "dialogs/Quarvel2About.h"
 #include "dialogs/Quarvel2Options.h"
 #include "dialogs/Quarvel2TextureProperties.h"
@@ -106,6 +107,19 @@ TEST_F(LargeFont, DialogsGrowAndCutNothingOff) {
     expectNothingClipped(*dialog);
     dialog->hide();
   }
+}
+
+TEST_F(LargeFont, ThePreviewPaneOfTheOpenDialogGrowsWithTheFont) {
+  THWJAMOpenPreviewDialogEx open(nullptr, host);
+  QWidget& pane = *open.previewPane();
+  pane.resize(400, pane.height());
+  pane.show();
+  QApplication::processEvents();
+  EXPECT_GT(pane.height(), 148);  // the drawn band's height at the usual font
+  EXPECT_GE(open.CaptionPanel->height(), open.CaptionPanel->fontMetrics().height());
+  EXPECT_GE(open.InfoPanel->height(), 2 * open.InfoPanel->fontMetrics().height());
+  expectNothingClipped(pane);
+  pane.hide();
 }
 
 TEST_F(LargeFont, TheStatusBarHoldsItsPanelsText) {
