@@ -40,7 +40,8 @@ TFQuarvel2About::TFQuarvel2About(QWidget* parent)
 
   GBThanks = container(new QGroupBox(QStringLiteral(" Thanks to: "), this), {281, 81});
   GBThanks->setObjectName(QStringLiteral("GBThanks"));
-  PThanks = container(new QFrame(GBThanks), {277, 64});
+  // Filling the box inside its frame; the thanks keep their drawn place in it.
+  PThanks = new QFrame(GBThanks);
   PThanks->setObjectName(QStringLiteral("PThanks"));
   PThanks->setFrameStyle(QFrame::NoFrame);
   // Disabled so its labels take no input; the names still read in the normal text colour.
@@ -71,13 +72,12 @@ TFQuarvel2About::TFQuarvel2About(QWidget* parent)
   head->addStretch();
 
   auto* columns = new QHBoxLayout(PThanks);
-  columns->setContentsMargins(scaled(QMargins(12, 4, 9, 7)));
   columns->setSpacing(0);
   columns->addWidget(LThanks1, 0, Qt::AlignTop);
   columns->addWidget(LThanks2, 0, Qt::AlignTop);
   columns->addStretch();
   auto* thanks = new QVBoxLayout(GBThanks);
-  boxMargins(GBThanks, thanks, {2, 15, 2, 2});
+  boxMargins(GBThanks, thanks, {2, 15, 2, 2}, columns, {12, 4, 9, 7});
   thanks->addWidget(PThanks);
 
   auto* buttons = new QHBoxLayout;

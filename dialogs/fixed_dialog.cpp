@@ -81,8 +81,9 @@ QSize FixedDialog::captionNeeds(const QWidget& widget) {
   return {};
 }
 
-void FixedDialog::boxMargins(QGroupBox* box, QLayout* layout, QMargins designMargins) {
-  boxMargins_.push_back({box, layout, designMargins});
+void FixedDialog::boxMargins(QGroupBox* box, QLayout* layout, QMargins designMargins, QLayout* inner,
+                             QMargins innerMargins) {
+  boxMargins_.push_back({box, layout, designMargins, inner, innerMargins});
 }
 
 bool FixedDialog::applySizes() {
@@ -94,7 +95,17 @@ bool FixedDialog::applySizes() {
     b.layout->setContentsMargins(std::max(0, drawn.left() - frame.left()), std::max(0, drawn.top() - frame.top()),
                                  std::max(0, drawn.right() - frame.right()),
                                  std::max(0, drawn.bottom() - frame.bottom()));
-    if (frame.top() > drawn.top()) fit = false;
+    const QMargins surplus(std::max(0, frame.left() - drawn.left()), std::max(0, frame.top() - drawn.top()),
+                           std::max(0, frame.right() - drawn.right()), std::max(0, frame.bottom() - drawn.bottom()));
+    if (b.inner) {
+      const QMargins inner = scaled(b.innerMargins);
+      b.inner->setContentsMargins(
+          std::max(0, inner.left() - surplus.left()), std::max(0, inner.top() - surplus.top()),
+          std::max(0, inner.right() - surplus.right()), std::max(0, inner.bottom() - surplus.bottom()));
+      if (surplus.top() > inner.top()) fit = false;
+    } else if (surplus.top() > 0) {
+      fit = false;
+    }
   }
   for (const Drawn& c : controls_) {
     const QSize drawn(scaled(c.size.width()), scaled(c.size.height()));

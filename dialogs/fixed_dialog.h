@@ -48,8 +48,11 @@ class FixedDialog : public QDialog {
     return widget;
   }
   // The margins of a layout inside a group box, counted as drawn: from the box's edges, its
-  // title included. The box's own frame and title take their part, the layout the rest.
-  void boxMargins(QGroupBox* box, QLayout* layout, QMargins designMargins);
+  // title included. The box's own frame and title take their part, the layout the rest. Where
+  // the frame takes more than drawn, the surplus comes off innerMargins, the drawn margins of
+  // inner, the layout of a panel filling the box, so the panel's contents stay where drawn.
+  void boxMargins(QGroupBox* box, QLayout* layout, QMargins designMargins, QLayout* inner = nullptr,
+                  QMargins innerMargins = {});
 
   // Call once the controls are in their layouts, under top. The dialog takes 8 points at the
   // design scale; where a caption would not fit its drawn control, the font steps down in half
@@ -71,6 +74,8 @@ class FixedDialog : public QDialog {
     QGroupBox* box;
     QLayout* layout;
     QMargins margins;
+    QLayout* inner;
+    QMargins innerMargins;
   };
 
   // Sizes and margins for the present font; true when every caption fits its drawn size.

@@ -87,6 +87,26 @@ class LargeFont : public MainWindowTest {
   const QFont saved = QApplication::font();
 };
 
+TEST_F(MainWindowTest, AtTheUsualFontDialogsKeepTheirDrawnSize) {
+  ASSERT_EQ(QApplication::font().pointSizeF(), 9.0);
+  EditorOptions options;
+  Quarvel2Global shared;
+  TFQuarvel2About about;
+  TFOptions optionsDialog(options, host, nullptr);
+  TFTextureProperties properties(shared, host);
+  const std::pair<FixedDialog*, QSize> dialogs[] = {
+      {&about, {290, 194}}, {&optionsDialog, {416, 375}}, {&properties, {302, 340}}};
+  for (const auto& [dialog, drawn] : dialogs) {
+    SCOPED_TRACE(dialog->objectName().toStdString());
+    dialog->show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->size(), drawn);
+    EXPECT_TRUE(dialog->captionsFit());
+    expectNothingClipped(*dialog);
+    dialog->hide();
+  }
+}
+
 TEST_F(LargeFont, DialogsGrowAndCutNothingOff) {
   EditorOptions options;
   Quarvel2Global shared;
