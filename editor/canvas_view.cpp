@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/system_colors.h"
+#include "ui/system_colors.h"
 
 namespace quarvel {
 

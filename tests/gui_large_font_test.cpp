@@ -90,10 +90,9 @@ class LargeFont : public MainWindowTest {
 TEST_F(MainWindowTest, AtTheUsualFontDialogsKeepTheirDrawnSize) {
   ASSERT_EQ(QApplication::font().pointSizeF(), 9.0);
   EditorOptions options;
-  Quarvel2Global shared;
   TFQuarvel2About about;
   TFOptions optionsDialog(options, host, nullptr);
-  TFTextureProperties properties(shared, host);
+  TFTextureProperties properties(host);
   const std::pair<FixedDialog*, QSize> dialogs[] = {
       {&about, {290, 194}}, {&optionsDialog, {416, 375}}, {&properties, {302, 340}}};
   for (const auto& [dialog, drawn] : dialogs) {
@@ -109,10 +108,9 @@ TEST_F(MainWindowTest, AtTheUsualFontDialogsKeepTheirDrawnSize) {
 
 TEST_F(LargeFont, DialogsGrowAndCutNothingOff) {
   EditorOptions options;
-  Quarvel2Global shared;
   TFQuarvel2About about;
   TFOptions optionsDialog(options, host, nullptr);
-  TFTextureProperties properties(shared, host);
+  TFTextureProperties properties(host);
   const std::pair<FixedDialog*, QSize> dialogs[] = {
       {&about, {290, 194}}, {&optionsDialog, {416, 375}}, {&properties, {302, 340}}};
   for (const auto& [dialog, drawn] : dialogs) {

@@ -19,7 +19,7 @@ TEST_F(MainWindowTest, OnAScreenScaledByTwoThePictureIsMadeInDevicePixels) {
   const QString path = save("s.jam", withTextures(128, {{0, 0, 64, 64, 5}, {128, 64, 64, 64, 6}}));
   TFQuarvel2& w = make({path});
   ASSERT_TRUE(showUntilFirstShowDone(w));
-  ASSERT_TRUE(state.JAMLoaded);
+  ASSERT_TRUE(doc().JAMLoaded());
   ASSERT_EQ(w.JAMImage32->devicePixelRatioF(), 2.0);
   const QImage& picture = w.JAMImage32->bitmap();
   EXPECT_EQ(picture.devicePixelRatio(), 2.0);
@@ -39,7 +39,7 @@ TEST_F(MainWindowTest, OnAScreenScaledByTwoThePictureIsMadeInDevicePixels) {
   QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
   QApplication::sendEvent(viewport, &press);
-  EXPECT_EQ(state.SelectedTexture, 1);
+  EXPECT_EQ(doc().SelectedTexture(), 1);
   EXPECT_EQ(w.JAMImage32->bitmap().pixel(256 + 1, 128 + 40), 0xFFFF0000u);
   const QImage shown = viewport->grab().toImage();
   EXPECT_EQ(shown.devicePixelRatio(), 2.0);

@@ -7,7 +7,7 @@
 #include <QSplitter>
 #include <gtest/gtest.h>
 
-#include "editor/shell_services.h"
+#include "shell/shell_services.h"
 #include "platform/file_registry.h"
 #include "support/gui_fixtures.h"
 
