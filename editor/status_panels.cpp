@@ -6,7 +6,7 @@ namespace quarvel {
 
 StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
   setObjectName(QStringLiteral("StatusBar"));
-  setFixedHeight(19);
+  // As high as the text in the panels needs (no fixed height, which would cut a larger font off).
   setSizeGripEnabled(true);
   const int widths[4] = {60, 60, 256, 150};
   const char* texts[4] = {"X:", "Y:", "", ""};

@@ -101,6 +101,7 @@ void readOptions(TRegIniFile& settings, const std::string& section, EditorOption
     options.LastJAMDir.clear();
     options.LastBMPDir.clear();
   }
+  options.Window = readWindowPlacement(settings, section);
   batch.commit();
 }
 
@@ -120,6 +121,7 @@ void writeOptions(TRegIniFile& settings, const std::string& section, const Edito
   settings.writeInteger(section, "GridNormalColor", colorToStored(options.GridNormalColor));
   settings.writeInteger(section, "GridSelectedColor", colorToStored(options.GridSelectedColor));
   settings.writeBool(section, "ShowOverlaps", options.ShowOverlaps);
+  writeWindowPlacement(settings, section, options.Window);
   batch.commit();
 }
 
