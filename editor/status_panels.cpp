@@ -16,7 +16,10 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
     panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     // Hints carry file names (the recently-used entries'), shown as they are.
     panels_[i]->setTextFormat(Qt::PlainText);
-    if (i != 2)
+    if (i == 3) {
+      // The overlap count takes what room is left and never widens the window.
+      panels_[i]->setMinimumWidth(1);
+    } else if (i != 2)
       panels_[i]->setFixedWidth(widths[i]);
     else
       panels_[i]->setMinimumWidth(widths[i]);
