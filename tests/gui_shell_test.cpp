@@ -109,7 +109,9 @@ TEST_F(ShellTest, AFreshRunLeavesExactlyTheNamedKeysAndValues) {
             "\"ShowGrid\"=\"1\"\n"
             "\"OnlyShowSelection\"=\"0\"\n"
             "\"GridNormalColor\"=\"65280\"\n"
-            "\"GridSelectedColor\"=\"255\"\n\n");
+            "\"GridSelectedColor\"=\"255\"\n"
+            "\"Dither24BitPictures\"=\"0\"\n"
+            "\"ExternalImageEditor\"=\"\"\n\n");
   EXPECT_TRUE(host.messages.empty());
 }
 
