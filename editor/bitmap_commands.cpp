@@ -118,6 +118,13 @@ void BitmapCommands::importCanvas() {
 void BitmapCommands::exportTexture() {
   if (!state_.CurrentJAM || !selectionNamesTexture(window_, state_)) return;
   const THWJAM_HEADER texture = state_.CurrentJAM->Headers[static_cast<std::size_t>(state_.SelectedTexture)];
+  // Refused before a name is asked for: no file could ever be written for such a texture.
+  try {
+    checkTexturePictureSize(texture);
+  } catch (const TextureTooLarge& refused) {
+    host_.showError(QString::fromStdString(refused.what()));
+    return;
+  }
   const auto path = chooseFileToSave(std::to_string(texture.TextureID) + "_" + std::to_string(texture.Width) + "x" +
                                      std::to_string(texture.Height) + ".bmp");
   if (!path) return;

@@ -47,8 +47,8 @@ BlackFixStep::BlackFixStep(std::vector<std::int32_t> positions)
     : DocumentStep(QStringLiteral("Fix black transparency")), positions_(std::move(positions)) {
   positions_.shrink_to_fit();
 }
-void BlackFixStep::revert(THWJAM& jam) { setPixels(*jam.Canvas, positions_, kBlackPixel); }
-void BlackFixStep::reapply(THWJAM& jam) { setPixels(*jam.Canvas, positions_, kFixedBlackPixel); }
+void BlackFixStep::revert(THWJAM& jam) { revertBlackFix(*jam.Canvas, positions_); }
+void BlackFixStep::reapply(THWJAM& jam) { reapplyBlackFix(*jam.Canvas, positions_); }
 
 PixelsStep::PixelsStep(const QString& name, CanvasPatch before) : DocumentStep(name), patch_(std::move(before)) {}
 void PixelsStep::revert(THWJAM& jam) { patch_ = applyPatch(*jam.Canvas, patch_); }

@@ -122,7 +122,8 @@ class CanvasHeightStep : public DocumentStep {
   CanvasResize resize_;
 };
 
-// Pure-black pixels made dark grey, at the positions the fix reported.
+// Pixels saved as black made dark grey, as the fix reported them (jam/black_fix.h): each one's
+// position and the colour it had.
 class BlackFixStep : public DocumentStep {
  public:
   explicit BlackFixStep(std::vector<std::int32_t> positions);

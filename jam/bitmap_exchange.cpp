@@ -1,6 +1,7 @@
 #include "jam/bitmap_exchange.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/bitmap_file.h"
@@ -29,7 +30,15 @@ Bitmap loadCanvasImport(const THWJAM& jam, const std::string& path) {
 
 Bitmap replaceCanvas(THWJAM& jam, Bitmap canvas) { return std::exchange(*jam.Canvas, std::move(canvas)); }
 
+void checkTexturePictureSize(const THWJAM_HEADER& texture) {
+  if (std::uint64_t{texture.Width} * texture.Height > kMaxBitmapPixels)
+    throw TextureTooLarge("Error: The texture is too large for a picture (" + std::to_string(texture.Width) + " x " +
+                          std::to_string(texture.Height) + " pixels; at most " + std::to_string(kMaxBitmapPixels) +
+                          " are made).");
+}
+
 Bitmap textureBitmap(const Bitmap& canvas, const THWJAM_HEADER& texture) {
+  checkTexturePictureSize(texture);
   Bitmap out(texture.Width, texture.Height, PixelFormat::Rgb24);
   copyRect(canvas, texture.left(), texture.top(), texture.Width, texture.Height, out, 0, 0);
   return out;

@@ -40,12 +40,25 @@ Bitmap loadCanvasImport(const THWJAM& jam, const std::string& path);
 // Makes canvas the document's canvas and returns the one it replaces.
 Bitmap replaceCanvas(THWJAM& jam, Bitmap canvas);
 
+// A texture too large to be made into a picture; what() is the text of the error box and names
+// the texture's size.
+class TextureTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Every picture made from a texture header's size passes here first: throws TextureTooLarge,
+// before anything is allocated, when the texture has more pixels than any picture file may hold
+// (kMaxBitmapPixels), as its header can claim up to 65535 x 65535.
+void checkTexturePictureSize(const THWJAM_HEADER& texture);
+
 // The texture's rectangle of the canvas as a 24-bit bitmap of the texture's size; where the
-// rectangle reaches past the canvas the pixels are black.
+// rectangle reaches past the canvas the pixels are black. Throws TextureTooLarge
+// (checkTexturePictureSize).
 Bitmap textureBitmap(const Bitmap& canvas, const THWJAM_HEADER& texture);
 
 // Writes textureBitmap to a 24-bit bitmap file, or a PNG when the name ends in ".png". Throws
-// FileError or BitmapFileError.
+// TextureTooLarge (nothing written), FileError or BitmapFileError.
 void exportTexture(const THWJAM& jam, const THWJAM_HEADER& texture, const std::string& path);
 
 // The refusal of an import onto a texture that has an area but none of it on the canvas.

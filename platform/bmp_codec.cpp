@@ -39,16 +39,27 @@ std::string hex(std::uint32_t v) {
   return buf;
 }
 
-// One colour channel of a bit-field pixel, brought to 8 bits.
+// One colour channel of a bit-field pixel, brought to 8 bits. A narrower channel repeats its bits
+// downwards (5 bits abcde become abcdeabc), so that full scale stays full scale and zero stays
+// zero; a wider one keeps its top 8 bits.
 struct Channel {
   std::uint32_t mask = 0;
   int shift = 0;
   int bits = 0;
+  std::array<std::uint8_t, 128> widened{};  // for channels of 1 to 7 bits
 
-  explicit Channel(std::uint32_t m) : mask(m), shift(std::countr_zero(m)), bits(std::popcount(m)) {}
+  // A zero mask (a file without bit fields) reads as 0.
+  explicit Channel(std::uint32_t m) : mask(m), shift(m ? std::countr_zero(m) : 0), bits(std::popcount(m)) {
+    if (bits == 0 || bits >= 8) return;
+    for (std::uint32_t v = 0; v < (1u << bits); ++v) {
+      std::uint32_t out = 0;
+      for (int filled = 0; filled < 8; filled += bits) out |= filled + bits <= 8 ? v << (8 - bits - filled) : v >> (filled + bits - 8);
+      widened[v] = static_cast<std::uint8_t>(out);
+    }
+  }
   std::uint8_t operator()(std::uint32_t pixel) const {
     const std::uint32_t v = (pixel & mask) >> shift;
-    return static_cast<std::uint8_t>(bits >= 8 ? v >> (bits - 8) : v << (8 - bits));
+    return bits >= 8 ? static_cast<std::uint8_t>(v >> (bits - 8)) : widened[v];
   }
 };
 
@@ -214,8 +225,14 @@ void putIndex(std::uint8_t* row, int x, const Palette& palette, unsigned index) 
 }
 
 // One uncompressed file row into one row of the result.
+// The three channels of a bit-field file, made once for all its rows.
+struct Channels {
+  explicit Channels(const Layout& l) : red(l.masks[0]), green(l.masks[1]), blue(l.masks[2]) {}
+  Channel red, green, blue;
+};
+
 void decodeRow(const std::uint8_t* in, std::uint8_t* out, const Layout& l, const Palette& palette,
-               FilePixelFormat format) {
+               const Channels& channels, FilePixelFormat format) {
   const int w = l.width;
   switch (l.bitCount) {
     case 1:
@@ -243,7 +260,7 @@ void decodeRow(const std::uint8_t* in, std::uint8_t* out, const Layout& l, const
     for (int x = 0; x < w; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
     return;
   }
-  const Channel red(l.masks[0]), green(l.masks[1]), blue(l.masks[2]);
+  const Channel &red = channels.red, &green = channels.green, &blue = channels.blue;
   const int step = l.bitCount / 8;
   for (int x = 0; x < w; ++x) {
     const std::uint32_t v = step == 2 ? load16(in + 2 * x) : load32(in + 4 * x);
@@ -262,9 +279,10 @@ void decodeRow(const std::uint8_t* in, std::uint8_t* out, const Layout& l, const
 void decodeUncompressed(std::span<const std::uint8_t> data, const Layout& l, const Palette& palette,
                         FilePixelFormat format, Bitmap& out) {
   const std::uint64_t stride = rowStride(l);
+  const Channels channels(l);
   for (int r = 0; r < l.rows; ++r) {
     const int y = l.topDown ? r : l.rows - 1 - r;
-    decodeRow(data.data() + static_cast<std::size_t>(r) * stride, out.scanLine(y), l, palette, format);
+    decodeRow(data.data() + static_cast<std::size_t>(r) * stride, out.scanLine(y), l, palette, channels, format);
   }
 }
 

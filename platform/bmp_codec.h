@@ -4,8 +4,9 @@
 // (40), its 52- and 56-byte variants, V4 (108) or V5 (124); 1, 4 and 8 bits with palettes
 // (short ones too), RLE8 and RLE4, 16 bits (5-5-5, or bit fields with any masks), 24 bits and
 // 32 bits (plain or bit fields); rows bottom-up or top-down. Palette indices beyond the palette
-// and pixels an RLE stream skips are black. Colour channels narrower than 8 bits are shifted
-// up, as the 5-6-5 pixel words are (platform/bitmap.h).
+// and pixels an RLE stream skips are black. Colour channels narrower than 8 bits are widened by
+// repeating their bits, so a channel at full scale reads as 255 (a 5-6-5 file read as 5-6-5
+// keeps its pixel words as they are).
 //
 // Hostile files are refused with BitmapFileError before anything they merely claim is
 // allocated: the pixel count is checked against a limit, an uncompressed file must hold every

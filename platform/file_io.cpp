@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,9 @@ namespace quarvel {
 namespace {
 
 constexpr std::size_t kReadBufferSize = 64 * 1024;
+
+// The letters of a temporary name's random suffix: those mkostemp uses as well.
+constexpr char kSuffixLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 std::string systemMessage(int code) { return std::strerror(code); }
 
@@ -108,6 +112,16 @@ void rewriteInPlace(const std::string& target, std::span<const std::uint8_t> dat
 
 }  // namespace
 
+void (*afterTemporaryNamedForTesting)(const std::string& temporaryName) = nullptr;
+
+bool isTemporaryFileName(std::string_view name) {
+  if (name.size() < kTemporaryMark.size() + kTemporarySuffixLength) return false;
+  const std::string_view suffix = name.substr(name.size() - kTemporarySuffixLength);
+  return name.substr(name.size() - kTemporarySuffixLength - kTemporaryMark.size(), kTemporaryMark.size()) ==
+             kTemporaryMark &&
+         suffix.find_first_not_of(std::string_view(kSuffixLetters, sizeof kSuffixLetters - 1)) == std::string_view::npos;
+}
+
 NotRegularFileError::NotRegularFileError(const std::string& path)
     : FileError(quoted(path) + " is not a regular file.", 0) {}
 
@@ -124,6 +138,12 @@ FileStatus fileStatus(const std::string& path, int* systemCode) {
 }
 
 bool fileExists(const std::string& path) { return fileStatus(path) == FileStatus::Regular; }
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  return ::lstat(a.c_str(), &first) == 0 && ::lstat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
 
 InputFile::InputFile(const std::string& path) : path_(path) {
   fd_ = openRegularFile(path, O_RDONLY, "Cannot open file");
@@ -197,18 +217,18 @@ void fillFile(int fd, std::span<const std::uint8_t> data, bool targetExists, con
 }
 
 // Beside the target, so the rename stays on one file system; a name that leaves no room for the
-// suffix takes a short one instead.
+// mark and suffix takes a short one instead.
 std::string temporaryPrefix(const std::string& target) {
-  if (fileNamePart(target).size() + 7 > NAME_MAX) return directoryPart(target) + ".quarvel.";
-  return target + ".";
+  if (fileNamePart(target).size() + kTemporaryMark.size() + kTemporarySuffixLength > NAME_MAX)
+    return directoryPart(target) + std::string(kTemporaryMark);
+  return target + std::string(kTemporaryMark);
 }
 
 std::string randomSuffix() {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kSuffixLetters) - 2);
   std::string suffix;
-  for (int i = 0; i < 6; ++i) suffix += kLetters[pick(generator)];
+  for (std::size_t i = 0; i < kTemporarySuffixLength; ++i) suffix += kSuffixLetters[pick(generator)];
   return suffix;
 }
 
@@ -221,24 +241,76 @@ void syncFolderOf(const std::string& target) {
   }
 }
 
-// Gives the finished temporary file a name, then the target's: false when the system refuses
-// to link an unnamed file here (no /proc and no right to link by descriptor).
-bool linkUnnamed(int fd, const std::string& target, const std::string& path) {
-  const std::string prefix = temporaryPrefix(target);
+// Removes one name if it is a leftover of ours that nothing holds: a regular file of this user
+// with no other name, which no process has open. The last is what a write lease tells: the
+// system grants one only while no other descriptor of the file is open (a save in progress
+// keeps its temporary file open until it has the target's name). Where leases are not to be had
+// (some network file systems), the file stays.
+void removeIfUnheld(int dirFd, const char* name) {
+  const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+      ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+    // The name may have been given to another file since it was opened: only this one goes.
+    struct stat now {};
+    if (::fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+      ::unlinkat(dirFd, name, 0);
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+  }
+  ::close(fd);
+}
+
+// Leftovers of saves that were killed before their temporary file took the target's name.
+void removeLeftoverTemporaries(const std::string& target) {
+  const std::string dir = directoryPart(target);
+  DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!folder) return;
+  while (const dirent* entry = ::readdir(folder))
+    if (isTemporaryFileName(entry->d_name)) removeIfUnheld(::dirfd(folder), entry->d_name);
+  ::closedir(folder);
+}
+
+// The finished temporary file takes the target's name. Where the folder lets us create files but
+// not replace this one (a sticky folder and another user's file), a target we may write is
+// rewritten in place instead. The temporary file is gone either way.
+void moveIntoPlace(const std::string& temp, const std::string& target, std::span<const std::uint8_t> data,
+                   bool targetExists, const std::string& path) {
+  if (afterTemporaryNamedForTesting) afterTemporaryNamedForTesting(temp);
+  if (::rename(temp.c_str(), target.c_str()) == 0) return;
+  const int code = errno;
+  ::unlink(temp.c_str());
+  if (targetExists && (code == EPERM || code == EACCES)) {
+    rewriteInPlace(target, data, path);
+    return;
+  }
+  throwError("Cannot create file", path, code);
+}
+
+// Gives the finished unnamed file a name: the target's itself when there is none yet (nothing is
+// ever left then), else a temporary one that at once takes the target's. False when the system
+// refuses to link an unnamed file here (no /proc and no right to link by descriptor).
+bool linkUnnamed(int fd, const std::string& target, std::span<const std::uint8_t> data, bool targetExists,
+                 const std::string& path) {
   const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = prefix + randomSuffix();
+  auto linkAs = [&](const std::string& name) {
     int rc = ::linkat(AT_FDCWD, byDescriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
     if (rc != 0 && errno != EEXIST) rc = ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
-    if (rc != 0) {
+    return rc;
+  };
+  if (!targetExists) {
+    if (linkAs(target) == 0) return true;
+    if (errno != EEXIST) return false;
+    // Someone made the file meanwhile: it is replaced as an existing one would be.
+  }
+  const std::string prefix = temporaryPrefix(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = prefix + randomSuffix();
+    if (linkAs(name) != 0) {
       if (errno == EEXIST) continue;
       return false;
     }
-    if (::rename(name.c_str(), target.c_str()) != 0) {
-      const int code = errno;
-      ::unlink(name.c_str());
-      throwError("Cannot create file", path, code);
-    }
+    moveIntoPlace(name, target, data, targetExists, path);
     return true;
   }
   return false;
@@ -254,7 +326,7 @@ bool replaceThroughUnnamedFile(const std::string& target, std::span<const std::u
   if (fd < 0) return false;
   try {
     fillFile(fd, data, targetExists, old, mode, path);
-    const bool linked = linkUnnamed(fd, target, path);
+    const bool linked = linkUnnamed(fd, target, data, targetExists, path);
     ::close(fd);
     if (linked) syncFolderOf(target);
     return linked;
@@ -284,23 +356,17 @@ void replaceThroughNamedFile(const std::string& target, std::span<const std::uin
     throwError("Cannot create file", path, code);
   }
   temp.assign(tmpl.data());
+  // The file stays open until it has the target's name, so no other save takes it for a leftover.
   try {
     fillFile(fd, data, targetExists, old, mode, path);
+    moveIntoPlace(temp, target, data, targetExists, path);
   } catch (...) {
     ::close(fd);
     ::unlink(temp.c_str());
     throw;
   }
-  if (::close(fd) != 0) {
-    const int code = errno;
-    ::unlink(temp.c_str());
-    throwError("Cannot write file", path, code);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int code = errno;
-    ::unlink(temp.c_str());
-    throwError("Cannot create file", path, code);
-  }
+  // The bytes are on disk already (fillFile flushed them), so closing has nothing left to report.
+  ::close(fd);
   syncFolderOf(target);
 }
 
@@ -327,6 +393,7 @@ void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
       throw FileError("Cannot create file " + quoted(path) + ". The file is read-only.", EACCES);
   }
 
+  removeLeftoverTemporaries(target);
   const mode_t mode = modeForNewFile(targetExists, old, options);
   if (options.useUnnamedTemporary && replaceThroughUnnamedFile(target, data, targetExists, old, mode, path)) return;
   replaceThroughNamedFile(target, data, targetExists, old, mode, path);

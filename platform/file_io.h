@@ -7,6 +7,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarvel {
@@ -41,6 +42,10 @@ FileStatus fileStatus(const std::string& path, int* systemCode = nullptr);
 
 // True when path names an existing regular file.
 bool fileExists(const std::string& path);
+
+// True when both names lead to one existing file (the same device and inode; a symbolic link as
+// the last part is not followed, so a link and the file it names are two).
+bool sameFile(const std::string& a, const std::string& b);
 
 // Reads a file sequentially through a buffer. Opens read-only and never changes the file.
 class InputFile {
@@ -88,16 +93,33 @@ struct AtomicWriteOptions {
   bool useUnnamedTemporary = true;
 };
 
+// Our temporary files are named "<target's name>.quarvel-tmp-" and six letters or digits
+// (".quarvel-tmp-XXXXXX" where the target's name is too long for that).
+constexpr std::string_view kTemporaryMark = ".quarvel-tmp-";
+constexpr std::size_t kTemporarySuffixLength = 6;
+
+// True when a file name (without folder) has the form of our temporary files.
+bool isTemporaryFileName(std::string_view name);
+
+// For tests: when set, called with a temporary file's name (with its folder) once the file has
+// that name and right before it takes the target's, the one moment a killed save leaves it.
+extern void (*afterTemporaryNamedForTesting)(const std::string& temporaryName);
+
 // Replaces path with data all at once: the bytes go to a temporary file in the same folder
-// (unnamed where the system allows, else named "<target>.XXXXXX"), are flushed to disk, and
-// only then does the temporary file take the target's name. A symbolic link is followed so the
+// (unnamed where the system allows, else named as above), are flushed to disk, and only then
+// does the temporary file take the target's name: an unnamed file is linked straight to the
+// target's name when there is no target yet, else under a temporary name that is renamed over
+// the target at once. A save killed between those two steps, or while writing a named temporary
+// file, leaves that file behind; every save first removes the files of the target's folder that
+// have the form of our temporary files, belong to this user, have no other name and are open in
+// no process. A symbolic link is followed so the
 // file it names is replaced; a target that exists but is not a regular file is refused. The
 // target's permissions are kept, and its owner and group where the process may set them (root
 // keeps both; another user keeps the group when he belongs to it).
 //
 // One case rewrites the file in place instead: when no temporary file may be created beside an
-// existing target for lack of permission (a writable file in a folder the user may not write
-// to). The new length is reserved first, then the bytes are written over the old ones, the file
+// existing target, or may not replace it, for lack of permission (a writable file in a folder the
+// user may not write to, or another user's writable file in a sticky folder such as /tmp). The new length is reserved first, then the bytes are written over the old ones, the file
 // is cut to the new length and flushed; a failure there can leave the file incomplete.
 //
 // On any other failure the old file is untouched, no temporary file is left, and FileError is

@@ -2,6 +2,7 @@
 
 #ifndef _WIN32
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -142,17 +143,19 @@ class FileRegistry::Document {
   // file lists every key right after its parent and the keys created before it.
   StoredKey& ensure(const std::string& path) {
     if (StoredKey* k = find(path)) return *k;
-    auto position = keys_.begin();
-    if (!path.empty()) {
-      const std::string parent = parentKeyPath(path);
-      position = keys_.end();
+    if (path.empty()) return insert(keys_.begin(), path);
+    StoredKey* added = nullptr;
+    for (std::string& missing : missingKeys(path)) {
+      // Top down, so each one's parent is there by the time it comes.
+      const std::string parent = parentKeyPath(missing);
+      auto position = keys_.end();
       if (!parent.empty()) {
-        ensure(parent);
         position = std::next(index_.at(parent));
         while (position != keys_.end() && isSameOrBelow(position->path(), parent)) ++position;
       }
+      added = &insert(position, std::move(missing));
     }
-    return insert(position, path);
+    return *added;
   }
 
   // Removes the key and everything below it.
@@ -179,10 +182,20 @@ class FileRegistry::Document {
  private:
   using Keys = std::list<StoredKey>;
 
+  // The key and its parents that are not in the document yet, the outermost first. A loop
+  // rather than recursion: a key line may name hundreds of levels.
+  std::vector<std::string> missingKeys(const std::string& path) {
+    std::vector<std::string> missing;
+    for (std::string key = path; !key.empty() && !find(key); key = parentKeyPath(key)) missing.push_back(key);
+    std::reverse(missing.begin(), missing.end());
+    return missing;
+  }
+
   // At the end, after its missing parents.
   StoredKey& append(std::string path) {
-    if (const std::string parent = parentKeyPath(path); !parent.empty() && !find(parent)) append(parent);
-    return insert(keys_.end(), std::move(path));
+    StoredKey* added = nullptr;
+    for (std::string& missing : missingKeys(path)) added = &insert(keys_.end(), std::move(missing));
+    return *added;
   }
 
   StoredKey& insert(Keys::iterator position, std::string path) {
@@ -269,6 +282,8 @@ std::string keyFailure(const std::string& key) { return "Failed to create key " 
 std::string checkedKey(const std::string& key) {
   const auto path = normalizeKeyPath(key);
   if (!path || !isStorableName(key)) throw RegistryError(keyFailure(key), "not a valid key name");
+  if (const std::string problem = keyPathLimitProblem(*path); !problem.empty())
+    throw RegistryError(keyFailure(key), problem);
   return *path;
 }
 

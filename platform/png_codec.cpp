@@ -57,13 +57,109 @@ std::string message(int error) {
   }
 }
 
+// The bytes of the compressed picture data a picture can need: its filtered rows (a filter byte
+// before each row of each interlace pass), twice over, as a deflate stream need not shrink them
+// and can even grow them (by at most 7 bits in 8 with fixed codes), with room for zlib's framing
+// and for many small IDAT chunks.
+std::uint64_t pictureDataLimit(std::uint32_t width, std::uint32_t height, int bitsPerPixel, bool interlaced) {
+  auto filteredBytes = [bitsPerPixel](std::uint64_t w, std::uint64_t h) {
+    return w == 0 || h == 0 ? 0 : h * (1 + (w * static_cast<std::uint64_t>(bitsPerPixel) + 7) / 8);
+  };
+  std::uint64_t raw = 0;
+  if (!interlaced) {
+    raw = filteredBytes(width, height);
+  } else {
+    // Adam7: each pass's first column and row, and its step.
+    static constexpr int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    for (const auto& p : kPass) {
+      const std::uint64_t w = width > static_cast<std::uint32_t>(p[0]) ? (width - p[0] + p[2] - 1) / p[2] : 0;
+      const std::uint64_t h = height > static_cast<std::uint32_t>(p[1]) ? (height - p[1] + p[3] - 1) / p[3] : 0;
+      raw += filteredBytes(w, h);
+    }
+  }
+  return 2 * raw + (std::uint64_t{1} << 20);
+}
+
 // What libspng reads: the bytes already taken from the file first, then the rest of it. A read
 // error is kept here, as it cannot pass through the C library.
+//
+// Every byte passes a count of the file's chunks as they go by, so that no file can make the
+// reader go on for long: the picture data (IDAT chunks) may hold no more than the picture the
+// image header names can need (pictureDataLimit), and all other chunks together, whether libspng
+// keeps them or skips them, no more than kPngOtherChunksLimit. A chunk is refused as soon as its
+// length is read, before any of its bytes.
 struct Source {
   std::span<const std::uint8_t> head;
   InputFile* file = nullptr;
   std::exception_ptr error;
+  std::uint64_t fileSize = 0;
+
+  std::uint64_t offset = 0;         // bytes handed to libspng so far
+  std::uint64_t chunkEnd = 8;       // where the present chunk ends (the signature first)
+  std::uint8_t chunkHeader[8]{};    // length and type of the next chunk, as they come
+  std::size_t chunkHeaderBytes = 0;
+  bool inHeader = false;
+  bool isImageHeader = false;        // the present chunk is IHDR, whose fields come next
+  std::uint8_t imageHeader[13]{};
+  std::uint64_t imageHeaderAt = 0;
+  std::uint64_t pictureLimit = 0;    // set from IHDR; an IDAT before it is libspng's to refuse
+  std::uint64_t pictureBytes = 0;
+  std::uint64_t otherBytes = 0;
+
+  void watch(const std::uint8_t* bytes, std::size_t n);
 };
+
+void Source::watch(const std::uint8_t* bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n;) {
+    if (offset == chunkEnd && !inHeader) {
+      inHeader = true;
+      chunkHeaderBytes = 0;
+    }
+    if (inHeader) {
+      chunkHeader[chunkHeaderBytes++] = bytes[i++];
+      ++offset;
+      if (chunkHeaderBytes < 8) continue;
+      inHeader = false;
+      const std::uint32_t length = load32be(chunkHeader);
+      const bool pictureData = std::memcmp(chunkHeader + 4, "IDAT", 4) == 0;
+      isImageHeader = std::memcmp(chunkHeader + 4, "IHDR", 4) == 0;
+      imageHeaderAt = offset;
+      chunkEnd = offset + length + 4;  // the data and its checksum
+      // A length no chunk may have is libspng's to refuse, before it reads any data.
+      if (length > INT32_MAX) continue;
+      if (chunkEnd > fileSize) refuse("The file ends early.");
+      const std::uint64_t framed = std::uint64_t{length} + 12;
+      if (pictureData && pictureLimit > 0) {
+        pictureBytes += framed;
+        if (pictureBytes > pictureLimit)
+          refuse("The picture data is longer than a picture of its size can need (at most " +
+                 std::to_string(pictureLimit) + " bytes are read).");
+      } else {
+        otherBytes += framed;
+        if (otherBytes > kPngOtherChunksLimit)
+          refuse("The file's chunks besides the picture data are longer than is read (at most " +
+                 std::to_string(kPngOtherChunksLimit) + " bytes).");
+      }
+      continue;
+    }
+    // Inside a chunk: only the image header's fields are looked at.
+    const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n - i, chunkEnd - offset));
+    if (isImageHeader) {
+      for (std::size_t k = 0; k < take; ++k)
+        if (const std::uint64_t at = offset + k - imageHeaderAt; at < sizeof imageHeader) imageHeader[at] = bytes[i + k];
+      if (offset + take - imageHeaderAt >= sizeof imageHeader) {
+        isImageHeader = false;
+        const int bits = imageHeader[8], colorType = imageHeader[9];
+        const int samples = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+        pictureLimit = pictureDataLimit(load32be(imageHeader), load32be(imageHeader + 4), samples * bits,
+                                        imageHeader[12] != 0);
+      }
+    }
+    i += take;
+    offset += take;
+  }
+}
 
 int readSource(spng_ctx*, void* user, void* dst, std::size_t length) {
   Source& source = *static_cast<Source*>(user);
@@ -73,13 +169,12 @@ int readSource(spng_ctx*, void* user, void* dst, std::size_t length) {
     std::memcpy(out, source.head.data(), got);
     source.head = source.head.subspan(got);
   }
-  if (got < length && source.file) {
-    try {
-      got += source.file->read(out + got, length - got);
-    } catch (...) {
-      source.error = std::current_exception();
-      return SPNG_IO_ERROR;
-    }
+  try {
+    if (got < length && source.file) got += source.file->read(out + got, length - got);
+    source.watch(out, got);
+  } catch (...) {
+    source.error = std::current_exception();
+    return SPNG_IO_ERROR;
   }
   return got == length ? 0 : SPNG_IO_EOF;
 }
@@ -207,13 +302,13 @@ bool hasPngSignature(std::span<const std::uint8_t> head) {
 }
 
 LoadedBitmap decodePng(std::span<const std::uint8_t> file, std::size_t maxPixels) {
-  Source source{file, nullptr, {}};
+  Source source{file, nullptr, {}, file.size()};
   return decode(source, file.size(), maxPixels);
 }
 
 LoadedBitmap readPng(std::span<const std::uint8_t> head, InputFile& in, std::uint64_t fileSize,
                      std::size_t maxPixels) {
-  Source source{head, &in, {}};
+  Source source{head, &in, {}, fileSize};
   return decode(source, fileSize, maxPixels);
 }
 

@@ -8,7 +8,9 @@
 //
 // Hostile files are refused with BitmapFileError: the pixel count is checked against a limit
 // before anything is allocated, and so is whether the file could hold the picture at all;
-// libspng's limits on chunk sizes and on the memory kept for ancillary chunks are set; every
+// libspng's limits on chunk sizes and on the memory kept for ancillary chunks are set; the bytes
+// read are bounded (the picture data by what the picture can need, every other chunk by
+// kPngOtherChunksLimit), each chunk refused as soon as its length shows it goes past; every
 // chunk's checksum (CRC) and the compressed stream's checksum are verified, up to the end chunk.
 #pragma once
 
@@ -33,6 +35,12 @@ constexpr int kPngCompressionLevel = 3;
 constexpr std::size_t kPngChunkLimit = std::size_t{16} << 20;
 constexpr std::size_t kPngChunkCacheLimit = std::size_t{32} << 20;
 constexpr int kPngChunkCountLimit = 1000;
+
+// The most bytes all chunks other than the picture data may hold together, kept or skipped
+// (their lengths, types and checksums counted): what is kept, and as much again of chunks
+// libspng passes over. The picture data may hold at most what the picture can need; together
+// these bound the bytes a PNG file makes the reader read.
+constexpr std::size_t kPngOtherChunksLimit = 2 * kPngChunkCacheLimit;
 
 // True when the bytes begin with the PNG signature.
 bool hasPngSignature(std::span<const std::uint8_t> head);

@@ -249,6 +249,21 @@ std::string parentKeyPath(std::string_view path) {
 
 bool isStorableName(std::string_view name) { return isUtf8(name) && !hasControlCharacter(name); }
 
+std::string keyPathLimitProblem(std::string_view path) {
+  if (path.empty()) return {};
+  std::size_t depth = 1, partLength = 0;
+  for (const char c : path) {
+    if (c == '\\') {
+      if (++depth > kMaxKeyDepth) return "a key more than " + std::to_string(kMaxKeyDepth) + " levels deep";
+      partLength = 0;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 &&  // a character's first byte
+               ++partLength > kMaxKeyPartLength) {
+      return "a key name part longer than " + std::to_string(kMaxKeyPartLength) + " characters";
+    }
+  }
+  return {};
+}
+
 RegFileContent parseRegFile(std::string_view bytes, std::string_view rootName) {
   RegFileContent content;
   const std::string text = decodedText(bytes);
@@ -293,6 +308,10 @@ RegFileContent parseRegFile(std::string_view bytes, std::string_view rootName) {
       const auto path = normalizeKeyPath(slash == std::string_view::npos ? std::string_view() : full.substr(slash + 1));
       if (!path || (slash != std::string_view::npos && path->empty())) {
         drop(i, "a key name with an empty part");
+        continue;
+      }
+      if (std::string problem = keyPathLimitProblem(*path); !problem.empty()) {
+        drop(i, std::move(problem));
         continue;
       }
       content.keys.push_back(RegKey{std::move(*path), {}});

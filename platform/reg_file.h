@@ -4,6 +4,7 @@
 // unnamed value, dword:, hex: and hex(N): data.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,13 +43,20 @@ std::string parentKeyPath(std::string_view path);
 // A key or value name the file can hold: UTF-8 without control characters.
 bool isStorableName(std::string_view name);
 
+// The registry's own limits on keys: at most 512 levels below the root, and at most 255
+// characters in each part of a key's path.
+constexpr std::size_t kMaxKeyDepth = 512;
+constexpr std::size_t kMaxKeyPartLength = 255;
+// Why a key path (below the root) goes past those limits; empty when it does not.
+std::string keyPathLimitProblem(std::string_view path);
+
 struct RegFileContent {
   // The key sections in file order, each with its values in line order. As when the file is
   // imported, a key may have more than one section (they add up) and a value name may come
   // twice (the later one counts); a key's parents need no section of their own.
   std::vector<RegKey> keys;
-  // Lines that could not be read, with the value lines under a key line that could not; the
-  // first of them (counted from 1) and why.
+  // Lines that could not be read (a key line past the key limits among them), with the value
+  // lines under a key line that could not; the first of them (counted from 1) and why.
   int droppedLines = 0;
   int firstDroppedLine = 0;
   std::string firstProblem;

@@ -8,10 +8,20 @@ namespace quarvel {
 
 namespace {
 
-bool samePath(const std::string& a, const std::string& b) {
+bool sameLetters(const std::string& a, const std::string& b) {
   auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+}
+
+// Names that differ in letter case are one entry only where they lead to one file, as on a file
+// system that ignores case; elsewhere "Track.jam" and "track.jam" are two files.
+bool samePath(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+  return sameLetters(a, b);
+#else
+  return a == b || (sameLetters(a, b) && sameFile(a, b));
+#endif
 }
 
 std::string subkey() { return std::string(TdfsMRUFileList::kAutoSaveName) + "\\" + TdfsMRUFileList::kAutoSaveKey; }

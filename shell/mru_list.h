@@ -27,8 +27,10 @@ class TdfsMRUFileList {
 
   const std::vector<std::string>& items() const { return items_; }
 
-  // Puts the path on top. A path already listed (compared without regard to letter case) moves
-  // there, taking the spelling just given; otherwise the bottom entries beyond Maximum go.
+  // Puts the path on top. A path already listed moves there, taking the spelling just given;
+  // otherwise the bottom entries beyond Maximum go. Paths are compared exactly, and spellings
+  // that differ only in letter case count as one where they name the same file (a file system
+  // that ignores case).
   void add(const std::string& path);
   // The user chose entry index: it leaves the list, then OnMRUItemClick is raised with it.
   void clickItem(std::size_t index);

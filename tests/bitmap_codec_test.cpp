@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,13 @@ std::string refusal(const Bytes& bytes, std::size_t maxPixels = kMaxBitmapPixels
 
 TEST(BmpReader, ReadsEveryKindOfFileToThePictureItHolds) {
   // Where Qt reads a file, it must see the same colours. Qt reads no 52- or 56-byte header, and
-  // turns channels wider than 8 bits into 0.
+  // turns channels wider than 8 bits into 0. Its bitmap reader shifts narrow channels up rather
+  // than repeating their bits, so there it sees our colours without the repeated low bits.
   const std::vector<std::string> qtDoesNotRead = {"16-bit 5-5-5 bit fields 56-byte header",
                                                   "16-bit 4-4-4 bit fields 52-byte header"};
   const std::string qtMisreads = "32-bit 10-10-10 bit fields V5 header";
+  const std::map<std::string, Color> qtShiftsUp = {{"16-bit 5-5-5", 0xF8F8F8},
+                                                   {"16-bit 4-4-4 bit fields V4 header", 0xF0F0F0}};
   for (const samples::BmpVariant& v : samples::bmpVariants()) {
     SCOPED_TRACE(v.name);
     const LoadedBitmap loaded = decodeBmp(v.bytes);
@@ -68,7 +72,12 @@ TEST(BmpReader, ReadsEveryKindOfFileToThePictureItHolds) {
     const bool listed = std::find(qtDoesNotRead.begin(), qtDoesNotRead.end(), v.name) != qtDoesNotRead.end();
     EXPECT_EQ(qt.isNull(), listed);
     if (!qt.isNull() && v.name != qtMisreads) {
-      EXPECT_EQ(firstDifference(loaded.bitmap, [&](int x, int y) { return qtPixel(qt, x, y); }), "");
+      const auto shifted = qtShiftsUp.find(v.name);
+      const Color kept = shifted == qtShiftsUp.end() ? 0xFFFFFF : shifted->second;
+      Bitmap seenByQt = loaded.bitmap;
+      for (int y = 0; y < seenByQt.height(); ++y)
+        for (int x = 0; x < seenByQt.width(); ++x) seenByQt.setPixel(x, y, seenByQt.pixel(x, y) & kept);
+      EXPECT_EQ(firstDifference(seenByQt, [&](int x, int y) { return qtPixel(qt, x, y); }), "");
     }
   }
 }
@@ -132,6 +141,43 @@ TEST(BmpReader, FollowsEveryRleCode) {
     ASSERT_EQ(b.width(), 6);
     ASSERT_EQ(b.height(), 3);
     EXPECT_EQ(firstDifference(b, [&](int x, int y) { return c.picture[static_cast<std::size_t>(y * 6 + x)]; }), "");
+  }
+}
+
+// A channel narrower than 8 bits is widened by repeating its bits, so full scale reads as 255,
+// zero as 0, and the steps between spread evenly over the whole range.
+TEST(BmpReader, NarrowChannelsWidenByRepeatingTheirBits) {
+  const struct {
+    const char* name;
+    std::uint16_t bitCount;
+    std::array<std::uint32_t, 3> masks;  // red, green, blue
+    std::uint32_t pixel;
+    Color color;
+  } cases[] = {
+      {"5-5-5 white", 16, {0x7C00, 0x03E0, 0x001F}, 0x7FFF, 0xFFFFFF},
+      {"5-5-5 black", 16, {0x7C00, 0x03E0, 0x001F}, 0x0000, 0x000000},
+      {"5-5-5 steps", 16, {0x7C00, 0x03E0, 0x001F}, (0x10 << 10) | (0x01 << 5) | 0x1E, 0xF70884},
+      {"4-4-4-4 white", 16, {0x0F00, 0x00F0, 0x000F}, 0xFFFF, 0xFFFFFF},
+      {"4-4-4 steps", 16, {0x0F00, 0x00F0, 0x000F}, 0x0F81, 0x1188FF},
+      {"2-2-2", 16, {0x0030, 0x000C, 0x0003}, 0x0036, 0xAA55FF},
+      {"1-bit channels", 16, {0x4, 0x2, 0x1}, 0x5, 0xFF00FF},
+      {"7-bit green", 16, {0xF800, 0x07F0, 0x000F}, 0x0410, 0x008300},
+      {"10-10-10 keeps the top bits", 32, {0x3FF00000, 0x000FFC00, 0x000003FF}, 0x3FFFFFFF, 0xFFFFFF},
+      {"8-8-8 unchanged", 32, {0xFF0000, 0xFF00, 0xFF}, 0x123456, 0x563412},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BmpFile f;
+    f.width = 1;
+    f.height = 1;
+    f.bitCount = c.bitCount;
+    f.compression = 3;
+    f.masks = c.masks;
+    f.masksAfterHeader = true;
+    f.pixelData = {static_cast<std::uint8_t>(c.pixel), static_cast<std::uint8_t>(c.pixel >> 8),
+                   static_cast<std::uint8_t>(c.pixel >> 16), static_cast<std::uint8_t>(c.pixel >> 24)};
+    const LoadedBitmap loaded = decodeBmp(samples::bmpBytes(f));
+    EXPECT_EQ(loaded.bitmap.pixel(0, 0), c.color) << std::hex << loaded.bitmap.pixel(0, 0);
   }
 }
 

@@ -2,7 +2,9 @@
 // keep every pixel word, the refusals with their exact texts, and patches that undo themselves.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jam/bitmap_exchange.h"
@@ -58,9 +60,14 @@ class BitmapExchangeTest : public ::testing::Test {
 
   template <class F>
   std::string refusal(F&& f) {
+    return refusalOf<ImportRefused>(std::forward<F>(f));
+  }
+  // The text of the Refusal the call throws.
+  template <class Refusal, class F>
+  std::string refusalOf(F&& f) {
     try {
       f();
-    } catch (const ImportRefused& e) {
+    } catch (const Refusal& e) {
       return e.what();
     }
     return "(accepted)";
@@ -307,6 +314,38 @@ TEST_F(BitmapExchangeTest, TextureReachingPastTheCanvas) {
   t.Offset = THWJAM_HEADER::offsetOf(0, 200);
   t.Height = 0;
   EXPECT_FALSE(textureOffCanvas(jam, t));
+}
+
+// A header may claim up to 65535 x 65535 pixels; a picture of a texture is made only within the
+// readers' pixel limit, and a larger one is refused before anything is allocated or written.
+TEST_F(BitmapExchangeTest, TexturePicturesStayWithinThePictureLimit) {
+  const struct {
+    std::uint16_t width, height;
+    bool made;
+  } cases[] = {
+      {8192, 8192, true},     // exactly the limit
+      {65535, 1024, true},    // 67,107,840 pixels
+      {65535, 1025, false},   // 67,173,375
+      {8193, 8192, false},
+      {65535, 65535, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    THWJAM_HEADER t;
+    t.Width = c.width;
+    t.Height = c.height;
+    if (c.made) {
+      EXPECT_NO_THROW(checkTexturePictureSize(t));
+      continue;
+    }
+    const std::string message = "Error: The texture is too large for a picture (" + std::to_string(c.width) + " x " +
+                                std::to_string(c.height) + " pixels; at most 67108864 are made).";
+    EXPECT_EQ(refusalOf<TextureTooLarge>([&] { checkTexturePictureSize(t); }), message);
+    EXPECT_EQ(refusalOf<TextureTooLarge>([&] { textureBitmap(*jam.Canvas, t); }), message);
+    for (const char* name : {"t.bmp", "t.png"})
+      EXPECT_EQ(refusalOf<TextureTooLarge>([&] { exportTexture(jam, t, dir / name); }), message);
+    EXPECT_TRUE(testing::listDir(dir.path()).empty());
+  }
 }
 
 TEST_F(BitmapExchangeTest, UnreadableFilesAreNotRefusalsButErrors) {

@@ -94,6 +94,14 @@ void twoTextures(THWJAM& jam) {
 
 void noTextures(THWJAM& jam) { samples::makeEmpty(jam, 0, 0); }
 
+// A 25-byte sheet without canvas rows whose one texture claims 65535 x 65535 pixels (12 GiB as a
+// 24-bit picture).
+void hugeTexture(THWJAM& jam) {
+  samples::makeEmpty(jam, 1, 0);
+  jam.Headers[0].Width = 65535;
+  jam.Headers[0].Height = 65535;
+}
+
 // Canvas 256 x 4; texture 0 (8 x 8) lies wholly below it.
 void textureOffCanvas(THWJAM& jam) {
   samples::makeEmpty(jam, 1, 4);
@@ -270,6 +278,9 @@ TEST_F(CliTest, InfoTellsABitmapsPixelFormat) {
 // device is neither read nor replaced): the message says what is wrong, nothing is written.
 TEST_F(CliTest, RefusedOrUnreadableFilesWriteNothing) {
   const std::string jam = save("two.jam", twoTextures);  // canvas 256 x 4; texture 0 is 32 x 16
+  const std::string huge = save("huge.jam", hugeTexture);
+  const std::string tooLarge =
+      "Error: The texture is too large for a picture (65535 x 65535 pixels; at most 67108864 are made).\n";
   const std::string offCanvas = save("off.jam", textureOffCanvas);
   const std::string palette = write("palette.bmp", samples::bmpVariants()[2].bytes);
   const std::string canvas = write("canvas.bmp", encodeBmp(Bitmap(256, 5, PixelFormat::Rgb24)));
@@ -308,6 +319,8 @@ TEST_F(CliTest, RefusedOrUnreadableFilesWriteNothing) {
        "Error: The bitmap must have the same dimensions as the original image (Width: 32; Height: 16)!\n"},
       {{"info", cutPng}, "Cannot read PNG image \"" + cutPng + "\". The file ends early.\n"},
       {{"export-texture", jam, "0", dir / "no-such-folder/x.png"}, ""},
+      {{"export-texture", huge, "0", dir / "huge.bmp"}, tooLarge},
+      {{"export-texture", huge, "0", dir / "huge.png"}, tooLarge},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "jam/hwjam.h"
@@ -167,22 +169,28 @@ TEST_F(FileIoTest, UnnamedAndNamedTemporaryFilesReplaceTheFileAlike) {
 // overwritten when the file grows.
 TEST_F(FileIoTest, AWritableFileInAFolderThatMayNotBeWrittenIsRewrittenInPlace) {
   const Bytes data = example.encodeFile();
+  // A sticky folder (as /tmp) lets everyone create files but replace only his own: the file
+  // there belongs to root, and the one saving is another user.
+  constexpr mode_t kLocked = 0555, kSticky = 01777;
   const struct {
     const char* name;
     Bytes old;
     bool diskFull;
     bool saves;
+    mode_t folderMode;
   } cases[] = {
-      {"file grows", Bytes(100, 'o'), false, true},
-      {"file shrinks", Bytes(data.size() + 5000, 'o'), false, true},
-      {"disk full while growing", Bytes(100, 'o'), true, false},
+      {"file grows", Bytes(100, 'o'), false, true, kLocked},
+      {"file shrinks", Bytes(data.size() + 5000, 'o'), false, true, kLocked},
+      {"disk full while growing", Bytes(100, 'o'), true, false, kLocked},
+      {"another user's file in a sticky folder", Bytes(100, 'o'), false, true, kSticky},
   };
   ::mkdir((dir / "locked").c_str(), 0755);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.folderMode == kSticky && ::geteuid() != 0) continue;  // needs a file of another user
     const std::string target = write("locked/sheet.jam", c.old);
     ::chmod(target.c_str(), 0666);
-    ::chmod((dir / "locked").c_str(), 0555);
+    ::chmod((dir / "locked").c_str(), c.folderMode);
     const ino_t inode = statOf(target).st_ino;
 
     EXPECT_TRUE(testing::runInChild(
@@ -213,6 +221,132 @@ TEST_F(FileIoTest, AWritableFileInAFolderThatMayNotBeWrittenIsRewrittenInPlace) 
       /*dropPrivileges=*/true));
   ::chmod((dir / "locked").c_str(), 0755);
   EXPECT_EQ(testing::listDir(dir / "locked"), std::vector<std::string>{"sheet.jam"});
+}
+
+void killThisProcess(const std::string&) { ::kill(::getpid(), SIGKILL); }
+
+// The one moment a killed save leaves a file: after its temporary file got a name and before it
+// took the target's (and all along the write of a named temporary file). What is left is ours
+// by its name, holds the complete new bytes, and the next save into the folder removes it. An
+// unnamed file for a target that does not exist yet is linked straight to the target's name.
+TEST_F(FileIoTest, AKilledSaveLeavesAtMostItsTemporaryFileAndTheNextSaveRemovesIt) {
+#ifdef O_TMPFILE
+  const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "this file system has no unnamed temporary files";
+  ::close(probe);
+#else
+  GTEST_SKIP() << "no unnamed temporary files on this system";
+#endif
+  const Bytes data = example.encodeFile(), old = {'o', 'l', 'd'};
+  const struct {
+    const char* name;
+    bool unnamed;
+    bool targetExists;
+    bool leftover;
+  } cases[] = {
+      {"unnamed, over a file", true, true, true},
+      {"unnamed, new file", true, false, false},
+      {"named, over a file", false, true, true},
+      {"named, new file", false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir / c.name;
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string target = folder + "/sheet.jam";
+    if (c.targetExists) testing::writeBytes(target, old);
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      afterTemporaryNamedForTesting = killThisProcess;
+      AtomicWriteOptions options;
+      options.useUnnamedTemporary = c.unnamed;
+      writeFileAtomically(target, data, options);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WIFSIGNALED(status), c.leftover);
+
+    std::vector<std::string> names = testing::listDir(folder);
+    std::erase(names, "sheet.jam");
+    if (c.leftover) {
+      ASSERT_EQ(names.size(), 1u);
+      EXPECT_TRUE(isTemporaryFileName(names[0])) << names[0];
+      EXPECT_TRUE(names[0].starts_with("sheet.jam.quarvel-tmp-")) << names[0];
+      EXPECT_EQ(testing::readBytes(folder + "/" + names[0]), data);
+      if (c.targetExists) {
+        EXPECT_EQ(testing::readBytes(target), old);
+      }
+    } else {
+      EXPECT_TRUE(names.empty());
+      EXPECT_EQ(testing::readBytes(target), data);
+    }
+
+    // The next save into the folder, of any file, removes the leftover.
+    writeFileAtomically(folder + "/other.jam", old);
+    names = testing::listDir(folder);
+    std::erase(names, "sheet.jam");
+    EXPECT_EQ(names, std::vector<std::string>{"other.jam"});
+  }
+}
+
+// Only leftovers of ours go: files with our temporary name, of this user, with no other name,
+// that no process holds open. Everything else in the folder stays as it is.
+TEST_F(FileIoTest, TheNextSaveRemovesOnlyLeftoversOfOursThatNothingHolds) {
+  const Bytes data = example.encodeFile();
+  ::mkdir((dir / "elsewhere").c_str(), 0755);
+  write("elsewhere/sheet.jam.quarvel-tmp-aB3dE6", {'x'});
+  auto plain = [&](const std::string& p) {
+    write(p, {'x'});
+    return true;
+  };
+  int held = -1;
+  const struct {
+    const char* name;
+    std::function<bool(const std::string&)> make;  // false: cannot be made here
+    bool removed;
+  } cases[] = {
+      {"sheet.jam.quarvel-tmp-aB3dE6", plain, true},
+      {"other.bmp.quarvel-tmp-Zz0099", plain, true},
+      {".quarvel-tmp-q1W2e3", plain, true},
+      {"sheet.jam.quarvel-tmp-held01",
+       [&](const std::string& p) {
+         write(p, {'x'});
+         held = ::open((dir / p).c_str(), O_RDONLY);  // as a save in progress holds its file
+         return held >= 0;
+       },
+       false},
+      {"sheet.jam.quarvel-tmp-other1",
+       [&](const std::string& p) { return plain(p) && ::chown((dir / p).c_str(), 65534, 65534) == 0; }, false},
+      {"sheet.jam.quarvel-tmp-linked",
+       [&](const std::string& p) {
+         write(p, {'x'});
+         return ::link((dir / p).c_str(), (dir / "second-name").c_str()) == 0;
+       },
+       false},
+      {"sheet.jam.quarvel-tmp-symlnk", [&](const std::string& p) { return ::symlink("second-name", (dir / p).c_str()) == 0; }, false},
+      {"sheet.jam.quarvel-tmp-folder", [&](const std::string& p) { return ::mkdir((dir / p).c_str(), 0755) == 0; }, false},
+      {"sheet.jam.quarvel-tmp-12345", plain, false},
+      {"sheet.jam.quarvel-tmp-ab_def", plain, false},
+      {"sheet.jam.aB3dE6", plain, false},
+      {"quarvel-tmp-aB3dE6", plain, false},
+  };
+  std::vector<std::string> kept = {"elsewhere", "second-name", "sheet.jam"};
+  for (const auto& c : cases) {
+    if (!c.make(c.name)) {
+      ASSERT_NE(::geteuid(), 0u) << c.name << ": " << std::strerror(errno);
+      continue;  // only root can give a file away
+    }
+    if (!c.removed) kept.push_back(c.name);
+  }
+  writeFileAtomically(dir / "sheet.jam", data);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(testing::listDir(dir.path()), kept);
+  EXPECT_EQ(testing::listDir(dir / "elsewhere"), std::vector<std::string>{"sheet.jam.quarvel-tmp-aB3dE6"});
+  EXPECT_EQ(testing::readBytes(dir / "sheet.jam"), data);
+  ::close(held);
 }
 
 // The new file takes the old one's owner and group where the one saving may give them: root

@@ -392,6 +392,21 @@ TEST_F(BitmapCommandsTest, CanvasImportHighlightsTheSelectionAndTextureImportNot
   EXPECT_EQ(state.SelectedTexture, 2);
 }
 
+// A header claiming 65535 x 65535 pixels: the export says so before it asks for a name, and the
+// editor keeps running with its document.
+TEST_F(BitmapCommandsTest, TextureExportRefusesATextureTooLargeForAPicture) {
+  TFQuarvel2& w = open(withTextures(16, {{0, 0, 16, 16, 10}, {0, 0, 65535, 65535, 9}}));
+  state.SelectedTexture = 1;
+  const Bytes loaded = bytes();
+  w.Exporttexture1Click();
+  EXPECT_EQ(host.texts(), std::vector<QString>{"Error: The texture is too large for a picture (65535 x 65535 "
+                                               "pixels; at most 67108864 are made)."});
+  EXPECT_TRUE(host.fileDialogs.empty());
+  EXPECT_EQ(bytes(), loaded);
+  EXPECT_FALSE(state.Modified);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"cars.jam"});
+}
+
 TEST_F(BitmapCommandsTest, TextureCommandsWithoutTexturesOnlyLeaveANote) {
   TFQuarvel2& w = open(withTextures(16, {}));
   for (QToolButton* button : {w.TBImportTexture, w.TBExportTexture}) {

@@ -19,6 +19,8 @@
 #include "editor/application.h"
 #include "editor/error_handler.h"
 #include "editor/texture_tree.h"
+#include "jam_test_files.h"
+#include "platform/bmp_codec.h"
 #include "platform/file_io.h"
 #include "support/gui_fixtures.h"
 
@@ -366,6 +368,40 @@ TEST_F(OpenSaveTest, BlackFixRunsBeforeSaving) {
   THWJAM written(reporter);
   ASSERT_TRUE(written.LoadFromFile(target.toStdString()));
   for (int x = 0; x < 256; ++x) ASSERT_EQ(ColorTo565(written.Canvas->pixel(x, 0)), 0x0841) << x;
+}
+
+// Colours too dark for the 5-6-5 word to hold anything but 0 are black to the game as well: an
+// imported 24-bit canvas holding them is saved without a single word 0x0000, and undoing the fix
+// gives the imported colours back.
+TEST_F(OpenSaveTest, TheFixBeforeSavingCatchesColoursSavedAsBlack) {
+  const QString sheet = save("sheet.jam", withTextures(2, {{0, 0, 4, 1, 3}}, 0x808080));
+  window->OpenDocument(sheet);
+  state.AlwaysFixBlackTransparency = true;
+  Bitmap picture(256, 2, PixelFormat::Rgb24);
+  picture.fill(0x808080);
+  const Color darks[] = {0x040204, 0x070307, 0x000000, 0x000001};
+  for (int i = 0; i < 4; ++i) picture.setPixel(10 + i, 1, darks[i]);
+  picture.setPixel(20, 1, 0x000008);  // red 8, saved as the word 0x0800: left alone
+  const QString image = dir.filePath("dark.bmp");
+  quarvel::testing::writeBytes(image.toStdString(), encodeBmp(picture));
+  host.fileAnswers.push_back(image);
+  window->ImportCanvas1Click();
+  ASSERT_TRUE(host.messages.empty());
+
+  const QString target = dir.filePath("saved.jam");
+  host.fileAnswers.push_back(target);
+  EXPECT_TRUE(window->Save1Click());
+  EXPECT_EQ(window->statusText(2), "4 pixels 'fixed'.");
+  samples::CollectingReporter reporter;
+  THWJAM written(reporter);
+  ASSERT_TRUE(written.LoadFromFile(target.toStdString()));
+  for (int x = 0; x < 256; ++x) {
+    const std::uint16_t word = ColorTo565(written.Canvas->pixel(x, 1));
+    ASSERT_EQ(word, x >= 10 && x < 14 ? 0x0841 : x == 20 ? 0x0800 : ColorTo565(0x808080)) << x;
+  }
+
+  window->Undo1->trigger();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(state.CurrentJAM->Canvas->pixel(10 + i, 1), darks[i]) << i;
 }
 
 // Names that are not UTF-8: the dialog shows them decoded (a byte 0xFF as U+FFFD), and what it

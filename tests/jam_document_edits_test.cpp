@@ -1,12 +1,14 @@
 // The document changes the editing commands and their undo steps are built on, and how typed
 // integers are read: each change, its reverse (the document's bytes come back exactly), clipping
-// at the canvas edges and the limits of the header table and the canvas.
+// at the canvas edges and the limits of the header table and the canvas, and the black fix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "jam/black_fix.h"
 #include "jam/document_edits.h"
 #include "platform/integer_text.h"
 #include "tools/sample_documents.h"
@@ -188,6 +190,82 @@ TEST_F(DocumentEditsTest, PixelsAreCopiedClippedAndSetByPosition) {
   EXPECT_EQ(jam.Canvas->pixel(0, 0), 0u);
   EXPECT_EQ(jam.Canvas->pixel(1, 1), 0u);
   EXPECT_THROW(setPixels(*jam.Canvas, std::vector<std::int32_t>{16 * 256}, 0), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace quarvel
+
+namespace quarvel {
+namespace {
+
+// The words a canvas is saved as (little-endian 5-6-5, row after row).
+std::vector<std::uint16_t> savedWords(const Bitmap& canvas) {
+  Bitmap words = canvas;
+  words.setPixelFormat(PixelFormat::Rgb565);
+  std::vector<std::uint16_t> out;
+  for (int y = 0; y < words.height(); ++y)
+    for (int x = 0; x < words.width(); ++x)
+      out.push_back(static_cast<std::uint16_t>(words.scanLine(y)[2 * x] | (words.scanLine(y)[2 * x + 1] << 8)));
+  return out;
+}
+
+// The fix judges what will be saved: every colour whose 5-6-5 word is 0x0000 is black, on a
+// 24-bit canvas as on a 5-6-5 one, and its undo gives back the colours it replaced.
+TEST(BlackFix, FixesEveryPixelSavedAsTheWordZeroAndUndoesExactly) {
+  const struct {
+    Color color;
+    bool fixed;
+  } cases[] = {
+      {0x000000, true},  {0x040204, true},  {0x070307, true},  {0x000007, true},   {0x030000, true},
+      {0x000008, false}, {0x000400, false}, {0x080000, false}, {0x080808, false},  {0xFFFFFF, false},
+  };
+  for (const PixelFormat format : {PixelFormat::Rgb24, PixelFormat::Rgb565}) {
+    SCOPED_TRACE(format == PixelFormat::Rgb24 ? "24-bit canvas" : "5-6-5 canvas");
+    Bitmap canvas(kCanvasWidth, 3, PixelFormat::Rgb24);
+    canvas.fill(0x808080);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+      canvas.setPixel(static_cast<int>(17 * i % kCanvasWidth), static_cast<int>(i % 3), cases[i].color);
+    canvas.setPixelFormat(format);
+    const Bitmap before = canvas;
+
+    const BlackFixChanges changes = fixBlackTransparency(canvas);
+    std::size_t expected = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(::testing::Message() << std::hex << cases[i].color);
+      const int x = static_cast<int>(17 * i % kCanvasWidth), y = static_cast<int>(i % 3);
+      const bool black = format == PixelFormat::Rgb565 ? ColorTo565(cases[i].color) == 0 : cases[i].fixed;
+      EXPECT_EQ(canvas.pixel(x, y), black ? kFixedBlackPixel : before.pixel(x, y));
+      expected += black;
+    }
+    EXPECT_EQ(changes.size(), expected);
+    const std::vector<std::uint16_t> words = savedWords(canvas);
+    EXPECT_EQ(std::count(words.begin(), words.end(), 0), 0);
+    const std::vector<std::uint16_t> wordsBefore = savedWords(before);
+    EXPECT_EQ(std::count(words.begin(), words.end(), 0x0841),
+              std::count(wordsBefore.begin(), wordsBefore.end(), 0x0841) + static_cast<std::ptrdiff_t>(expected));
+
+    const Bitmap fixed = canvas;
+    revertBlackFix(canvas, changes);
+    EXPECT_EQ(canvas, before);
+    reapplyBlackFix(canvas, changes);
+    EXPECT_EQ(canvas, fixed);
+    EXPECT_TRUE(fixBlackTransparency(canvas).empty());
+  }
+}
+
+TEST(BlackFix, KeepsEveryPositionAndColourOfTheTallestCanvas) {
+  // The last pixel of a 256 x 32,767 canvas, in the darkest colour of each channel.
+  Bitmap canvas(kCanvasWidth, 32767, PixelFormat::Rgb24);
+  canvas.fill(0xFFFFFF);
+  canvas.setPixel(255, 32766, 0x070307);
+  canvas.setPixel(0, 0, 0x000000);
+  const BlackFixChanges changes = fixBlackTransparency(canvas);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(blackFixPosition(changes[1]), 256 * 32767 - 1);
+  EXPECT_EQ(blackFixOriginal(changes[1]), 0x070307u);
+  revertBlackFix(canvas, changes);
+  EXPECT_EQ(canvas.pixel(255, 32766), 0x070307u);
+  EXPECT_EQ(canvas.pixel(0, 0), 0u);
 }
 
 }  // namespace

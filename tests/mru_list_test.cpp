@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,16 +32,49 @@ class MruListTest : public ::testing::Test {
   int changes = 0;
 };
 
-TEST_F(MruListTest, AddMovesToTheTopIgnoringCaseAndKeepsFour) {
+TEST_F(MruListTest, AddMovesToTheTopAndKeepsFour) {
   for (const char* p : {"/d/A.jam", "/d/B.jam", "/d/C.jam", "/d/D.jam"}) list.add(p);
   EXPECT_EQ(list.items(), (Items{"/d/D.jam", "/d/C.jam", "/d/B.jam", "/d/A.jam"}));
-  list.add("/D/b.JAM");  // the same file in other letters: moves up, spelled as just opened
-  EXPECT_EQ(list.items(), (Items{"/D/b.JAM", "/d/D.jam", "/d/C.jam", "/d/A.jam"}));
+  list.add("/d/B.jam");  // listed already: moves up
+  EXPECT_EQ(list.items(), (Items{"/d/B.jam", "/d/D.jam", "/d/C.jam", "/d/A.jam"}));
   list.add("/d/E.jam");  // a fifth file drops the oldest
-  EXPECT_EQ(list.items(), (Items{"/d/E.jam", "/D/b.JAM", "/d/D.jam", "/d/C.jam"}));
+  EXPECT_EQ(list.items(), (Items{"/d/E.jam", "/d/B.jam", "/d/D.jam", "/d/C.jam"}));
   list.add("/d/E.jam");
   EXPECT_EQ(list.items().size(), 4u);
   EXPECT_EQ(changes, 7);
+}
+
+// Names that differ only in letter case are two files on a file system that tells case apart,
+// and one on a file system that ignores it, where both spellings reach the same file (made here
+// with a hard link, which is what such a file system shows).
+TEST_F(MruListTest, LetterCaseMakesTwoEntriesUnlessBothNamesReachOneFile) {
+  enum class Files { None, Two, OneUnderBoth };
+  const struct {
+    const char* name;
+    Files files;
+    Items items;  // after adding "Track.jam", then "track.jam"
+  } cases[] = {
+      {"no files", Files::None, {"track.jam", "Track.jam"}},
+      {"two files", Files::Two, {"track.jam", "Track.jam"}},
+      {"one file under both names", Files::OneUnderBoth, {"track.jam"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = temp / c.name;
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string upper = folder + "/Track.jam", lower = folder + "/track.jam";
+    if (c.files != Files::None) test::writeText(upper, "x");
+    if (c.files == Files::Two) test::writeText(lower, "y");
+    if (c.files == Files::OneUnderBoth) {
+      ASSERT_EQ(::link(upper.c_str(), lower.c_str()), 0);
+    }
+    TdfsMRUFileList fresh;
+    fresh.add(upper);
+    fresh.add(lower);
+    Items expected;
+    for (const std::string& name : c.items) expected.push_back(folder + "/" + name);
+    EXPECT_EQ(fresh.items(), expected);
+  }
 }
 
 TEST_F(MruListTest, AClickRemovesTheEntryBeforeTheEventAndOpeningPutsItOnTop) {

@@ -5,9 +5,13 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "jam_test_files.h"
 #include "picture_checks.h"
@@ -275,6 +279,84 @@ TEST_F(PictureFileTest, SavesByNameAndReadsByContent) {
   EXPECT_EQ(loadBitmapFile(write("bitmap-named.png", encodeBmp(picture))).info.encoding, "24-bit");
   EXPECT_EQ(loadBitmapFile(write("large.png", encodePng(testing::testPicture(256, 768, PixelFormat::Rgb24)))).bitmap,
             testing::testPicture(256, 768, PixelFormat::Rgb24));
+}
+
+// A chunk of the file as written below: its length, type and, for a chunk with data, whether
+// its data is really there (zeros with their right checksum) or only claimed (a hole in a sparse
+// file, which the reader must never get to).
+struct ChunkOnDisk {
+  std::uint32_t length;
+  const char* type;
+  bool written;
+};
+
+// A 4 x 2 truecolour PNG with the chunks between its picture data and its end chunk, on disk;
+// the claimed chunks make a file far longer than it occupies.
+void writeSparsePng(const std::string& path, const std::vector<ChunkOnDisk>& chunks) {
+  Bytes head = samples::pngBytes(smallFile());
+  const Bytes end(head.end() - 12, head.end());
+  head.resize(head.size() - 12);
+  testing::writeBytes(path, head);
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  off_t at = static_cast<off_t>(head.size());
+  auto put = [&](const std::uint8_t* bytes, std::size_t n) {
+    ASSERT_EQ(::pwrite(fd, bytes, n, at), static_cast<ssize_t>(n));
+    at += static_cast<off_t>(n);
+  };
+  const Bytes zeros(1 << 20, 0);
+  for (const ChunkOnDisk& c : chunks) {
+    const std::uint8_t header[8] = {static_cast<std::uint8_t>(c.length >> 24), static_cast<std::uint8_t>(c.length >> 16),
+                                    static_cast<std::uint8_t>(c.length >> 8), static_cast<std::uint8_t>(c.length),
+                                    static_cast<std::uint8_t>(c.type[0]), static_cast<std::uint8_t>(c.type[1]),
+                                    static_cast<std::uint8_t>(c.type[2]), static_cast<std::uint8_t>(c.type[3])};
+    put(header, 8);
+    uLong crc = crc32(0, header + 4, 4);
+    for (std::uint32_t left = c.length; c.written && left > 0;) {
+      const std::uint32_t n = std::min<std::uint32_t>(left, static_cast<std::uint32_t>(zeros.size()));
+      crc = crc32(crc, zeros.data(), n);
+      left -= n;
+    }
+    at += static_cast<off_t>(c.length);  // the data: zeros, left as a hole
+    const std::uint8_t check[4] = {static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
+                                   static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
+    put(check, 4);
+  }
+  put(end.data(), end.size());
+  ::close(fd);
+}
+
+// The bytes a PNG makes the reader read are bounded: the picture data by what the picture can
+// need, all other chunks, kept or skipped, by a fixed amount. A chunk past either is refused as
+// soon as its length is read, however large the file claims to be.
+TEST_F(PictureFileTest, TheBytesReadAreBoundedWhateverTheFileClaims) {
+  constexpr std::uint32_t kMiB = 1 << 20, kNearly2GiB = 0x7FFFFFF0;
+  const std::string others = "The file's chunks besides the picture data are longer than is read (at most 67108864 bytes).";
+  const struct {
+    const char* name;
+    std::vector<ChunkOnDisk> chunks;
+    std::string message;
+  } cases[] = {
+      {"unknown chunks within the bound", {{40 * kMiB, "quAk", true}, {20 * kMiB, "quAk", true}}, ""},
+      {"eight unknown chunks of nearly 2 GiB", std::vector<ChunkOnDisk>(8, {kNearly2GiB, "quAk", false}), others},
+      {"unknown chunks past the bound together", {{40 * kMiB, "quAk", true}, {30 * kMiB, "quAk", false}}, others},
+      {"a text chunk of 100 MiB", {{100 * kMiB, "tEXt", false}}, others},
+      {"picture data far longer than the picture", {{2 * kMiB, "IDAT", false}},
+       "The picture data is longer than a picture of its size can need (at most 1048628 bytes are read)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / "sparse.png";
+    writeSparsePng(path, c.chunks);
+    try {
+      const LoadedBitmap loaded = loadBitmapFile(path);
+      EXPECT_EQ(c.message, "") << "read";
+      EXPECT_EQ(loaded.bitmap.pixel(3, 1), 0x404040u);
+    } catch (const BitmapFileError& e) {
+      EXPECT_EQ(e.what(), "Cannot read PNG image \"" + path + "\". " + c.message);
+    }
+    ::unlink(path.c_str());
+  }
 }
 
 TEST_F(PictureFileTest, MessagesNameTheFileAndItsKind) {

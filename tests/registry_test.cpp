@@ -179,6 +179,53 @@ TEST_F(FileRegistryTest, DeletesValuesAndWholeSubtrees) {
   EXPECT_THROW(store.createKey(CU, "Software\\\\Empty part"), RegistryError);
 }
 
+std::string repeated(const std::string& part, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += part;
+  return out;
+}
+
+// Keys go as deep and their names as long as the registry allows (512 levels, 255 characters a
+// part, counted in characters rather than bytes), in the file and through the store; a key past
+// that is refused with the reason, and nothing of it is written.
+TEST_F(FileRegistryTest, KeysReachTheRegistryLimitsAndNoFurther) {
+  const std::string deepest = repeated("k\\", 511) + "k";  // 512 levels
+  const std::string longest = "Software\\" + repeated("\xC3\xA9", 255);  // 255 characters of two bytes
+  const std::string file = folder() + "/HKEY_CURRENT_USER.reg";
+  writeText(file, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + deepest + "]\n\"A\"=\"1\"\n\n" +
+                      "[HKEY_CURRENT_USER\\" + longest + "]\n\"B\"=\"2\"\n");
+  std::vector<std::string> seen;
+  FileRegistry store(folder(), [&](const std::string& m) { seen.push_back(m); });
+  EXPECT_EQ(store.readText(CU, deepest, "A"), "1");
+  EXPECT_EQ(store.readText(CU, longest, "B"), "2");
+  EXPECT_TRUE(seen.empty());
+  store.writeText(CU, deepest, "C", "3");
+  EXPECT_TRUE(store.keyExists(CU, repeated("k\\", 300) + "k"));  // the parents were made
+
+  const struct {
+    const char* what;
+    std::string key;
+    std::string reason;
+  } refused[] = {
+      {"513 levels", deepest + "\\k", "a key more than 512 levels deep"},
+      {"256 characters", "Software\\" + std::string(256, 'n'), "a key name part longer than 255 characters"},
+      {"60,000 levels", repeated("k\\", 59999) + "k", "a key more than 512 levels deep"},
+  };
+  const std::string before = readText(file);
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.what);
+    try {
+      store.createKey(CU, r.key);
+      ADD_FAILURE() << "created";
+    } catch (const RegistryError& e) {
+      EXPECT_EQ(e.detail(), r.reason);
+    }
+    EXPECT_THROW(store.writeText(CU, r.key, "V", "x"), RegistryError);
+    EXPECT_FALSE(store.keyExists(CU, r.key));
+  }
+  EXPECT_EQ(readText(file), before);
+}
+
 // A damaged file loses only its unreadable lines: everything else is kept, the original is kept
 // beside it, the file is written again clean, and the warning (once) says how many lines went.
 TEST_F(FileRegistryTest, ADamagedFileKeepsEveryValueThatCanBeRead) {
@@ -203,6 +250,12 @@ TEST_F(FileRegistryTest, ADamagedFileKeepsEveryValueThatCanBeRead) {
       {"a value before the first key", header + "\"Orphan\"=\"x\"\n" + good, 1, true, {}},
       {"not a registry file at all", "\x01\x02 this is not a registry file [[[", 1, false, {}},
       {"binary", std::string("\x00\x01\x02garbage\n\xFF\xFE\x00", 14), 2, false, {}},
+      {"a key 513 levels deep, with its value",
+       header + good + "[HKEY_CURRENT_USER" + repeated("\\k", 513) + "]\n\"A\"=\"1\"\n", 2, true, {}},
+      {"a key line of 60,000 levels", header + good + "[HKEY_CURRENT_USER" + repeated("\\k", 60000) + "]\n", 1,
+       true, {}},
+      {"a key name part of 256 characters",
+       header + good + "[HKEY_CURRENT_USER\\Software\\" + std::string(256, 'n') + "]\n", 1, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -24,7 +24,8 @@ void set32(Bytes& out, std::size_t at, std::uint32_t v) {
 
 // The sample picture: 13 x 6 pixels (odd, so every kind of row needs padding), a run of equal
 // pixels at the start of each row and a changing pattern after it. Its colours have channels
-// that are multiples of 16, which every kind of file stores exactly.
+// that are multiples of 16, which every kind of file stores exactly (a reader widens channels of
+// fewer than 8 bits again, directVariant).
 constexpr int kWidth = 13;
 constexpr int kHeight = 6;
 
@@ -68,6 +69,26 @@ std::uint32_t maskedValue(Color c, const std::array<std::uint32_t, 3>& masks) {
   return v;
 }
 
+// A channel value of fewer than 8 bits as a reader widens it: its bits repeated from the top
+// down until 8 are filled (5 bits abcde read as abcdeabc).
+std::uint32_t repeatedBits(std::uint32_t value, int bits) {
+  std::uint32_t out = 0;
+  for (int i = 0; i < 8; ++i) out |= ((value >> (bits - 1 - i % bits)) & 1u) << (7 - i);
+  return out;
+}
+
+// The colour a reader makes of maskedValue(c, masks) as a 24-bit pixel.
+Color widenedColor(Color c, const std::array<std::uint32_t, 3>& masks) {
+  Color out = 0;
+  for (int k = 0; k < 3; ++k) {
+    const int bits = std::popcount(masks[k]);
+    std::uint32_t channel = (c >> (8 * k)) & 0xFF;
+    if (bits < 8) channel = repeatedBits(channel >> (8 - bits), bits);
+    out |= channel << (8 * k);
+  }
+  return out;
+}
+
 // Pixel values (palette indices, or raw 16- or 32-bit values, or colours for 24 bits) of a
 // picture with rows top to bottom, as the padded rows of a file.
 Bytes packRows(const std::vector<std::uint32_t>& values, int bitCount, bool topDown) {
@@ -106,20 +127,28 @@ BmpVariant paletteVariant(std::string name, int bitCount, int colours, BmpFile f
   return {std::move(name), bmpBytes(f), format, samplePicture(colours)};
 }
 
+// A file of the sample picture's colours; the picture it holds has them as a reader widens them
+// (a 5-6-5 one is read as pixel words, whose colours are the sample's own).
 BmpVariant directVariant(std::string name, int bitCount, BmpFile f, FilePixelFormat format) {
-  const Bitmap picture = samplePicture(256);
+  const Bitmap colours = samplePicture(256);
+  Bitmap picture = colours;
   std::vector<std::uint32_t> values;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      const Color c = picture.pixel(x, y);
-      if (bitCount == 24)
+      const Color c = colours.pixel(x, y);
+      std::array<std::uint32_t, 3> masks = {0xFF, 0xFF00, 0xFF0000};  // 8 bits each
+      if (bitCount == 24) {
         values.push_back(c);
-      else if (f.compression == 3)
-        values.push_back(maskedValue(c, f.masks));
-      else if (bitCount == 16)
-        values.push_back(maskedValue(c, {0x7C00, 0x03E0, 0x001F}));
-      else
+      } else if (f.compression == 3) {
+        masks = f.masks;
+        values.push_back(maskedValue(c, masks));
+      } else if (bitCount == 16) {
+        masks = {0x7C00, 0x03E0, 0x001F};
+        values.push_back(maskedValue(c, masks));
+      } else {
         values.push_back(0xAB000000u | maskedValue(c, {0xFF0000, 0xFF00, 0xFF}));  // the unused byte is ignored
+      }
+      if (format != FilePixelFormat::Rgb565) picture.setPixel(x, y, widenedColor(c, masks));
     }
   f.width = kWidth;
   f.height = f.height < 0 ? -kHeight : kHeight;
