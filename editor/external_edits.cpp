@@ -22,7 +22,7 @@ std::optional<QByteArray> contentOf(const QString& file) {
 
 }  // namespace
 
-ExternalEdits::ExternalEdits(ExternalLauncher& launcher, QObject* parent) : QObject(parent), launcher_(launcher) {
+ExternalEdits::ExternalEdits(ExternalLauncher& launcher, QObject* parent) : QObject(parent), launcher_(&launcher) {
   connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &ExternalEdits::fileTouched);
   connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &ExternalEdits::folderTouched);
 }
@@ -95,7 +95,7 @@ std::optional<QString> ExternalEdits::start(int texture, const QString& name,
   }
   watch->known = *written;
   rewatch(*watch);
-  if (auto failure = launcher_.open(file, command)) {
+  if (auto failure = launcher_->open(file, command)) {
     if (isNew) end(texture);
     return failure;
   }

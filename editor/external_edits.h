@@ -36,6 +36,9 @@ class ExternalEdits : public QObject {
   explicit ExternalEdits(ExternalLauncher& launcher, QObject* parent = nullptr);
   ~ExternalEdits() override;
 
+  // Another launcher from now on (tests put a recorder here).
+  void setLauncher(ExternalLauncher& launcher) { launcher_ = &launcher; }
+
   // Puts texture out for editing: write(path) writes its picture to a PNG file named after
   // name (made unique in the folder), which is then watched and opened with command (see
   // ExternalLauncher). A texture already out gets its file written again and opened again.
@@ -85,7 +88,7 @@ class ExternalEdits : public QObject {
   void settled(QTimer* timer);
   void drop(std::map<int, Watch>::iterator it);
 
-  ExternalLauncher& launcher_;
+  ExternalLauncher* launcher_;
   std::unique_ptr<QTemporaryDir> folder_;
   QFileSystemWatcher watcher_;
   std::map<int, Watch> watches_;  // by a serial number that stays while indexes move
