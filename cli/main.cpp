@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/sheet_commands.h"
 #include "jam/bitmap_exchange.h"
 #include "jam/black_fix.h"
 #include "jam/hwjam.h"
@@ -31,17 +32,23 @@ const char* const kUsage =
     "  resave IN OUT                          load IN and write it to OUT as the editor saves it\n"
     "  export-canvas JAM IMAGE                write the canvas to a bitmap, or to a PNG when\n"
     "                                         IMAGE ends in .png\n"
-    "  import-canvas JAM IMAGE OUT            replace the canvas by a 24-bit or 16-bit 5-6-5\n"
+    "  import-canvas JAM IMAGE OUT [--dither] replace the canvas by a 24-bit or 16-bit 5-6-5\n"
     "                                         bitmap or an 8-bit truecolour PNG without alpha,\n"
     "                                         of its size, and save the result as OUT\n"
     "  export-texture JAM INDEX IMAGE         write texture INDEX (0 = first) to a 24-bit\n"
     "                                         bitmap, or to a PNG when IMAGE ends in .png\n"
-    "  import-texture JAM INDEX IMAGE OUT     put a bitmap or PNG of any kind and of the\n"
+    "  import-texture JAM INDEX IMAGE OUT [--dither]\n"
+    "                                         put a bitmap or PNG of any kind and of the\n"
     "                                         texture's size onto texture INDEX and save the\n"
     "                                         result as OUT\n"
     "  fix-black JAM OUT                      replace the pixels saved as black (the word 0) by a\n"
     "                                         dark grey, print how many, and save the result\n"
-    "                                         as OUT\n"
+    "                                         as OUT\n";
+// After the commands above and the sheet commands.
+const char* const kUsageOptions =
+    "\n"
+    "  --dither             reduce 24-bit pictures to 5-6-5 with error diffusion (Floyd-Steinberg)\n"
+    "                       instead of plain rounding; 5-6-5 pictures stay as they are\n"
     "\n"
     "Options:\n"
     "  --help               show this help\n"
@@ -178,6 +185,10 @@ const quarvel::THWJAM_HEADER* texture(const THWJAM& jam, const std::string& arg)
   return &jam.Headers[static_cast<std::size_t>(index)];
 }
 
+quarvel::ColorReduction colors(const CommandArguments& args) {
+  return args.has("--dither") ? quarvel::ColorReduction::Dither : quarvel::ColorReduction::Plain;
+}
+
 // Each command gets its operands ("--" and the options it knows are taken out).
 using Operands = std::vector<std::string>;
 
@@ -221,7 +232,7 @@ int importCanvas(const CommandArguments& args, quarvel::ErrorReporter& reporter)
   if (in.size() != 3) return badArguments("import-canvas needs JAM, IMAGE and OUT");
   THWJAM jam(reporter);
   if (!load(jam, in[0])) return kFailed;
-  if (!attempt([&] { quarvel::replaceCanvas(jam, quarvel::loadCanvasImport(jam, in[1])); })) return kFailed;
+  if (!attempt([&] { quarvel::replaceCanvas(jam, quarvel::loadCanvasImport(jam, in[1], colors(args))); })) return kFailed;
   return jam.SaveToFile(in[2]) ? kOk : kFailed;
 }
 
@@ -242,7 +253,7 @@ int importTexture(const CommandArguments& args, quarvel::ErrorReporter& reporter
   if (!load(jam, in[0])) return kFailed;
   const quarvel::THWJAM_HEADER* t = texture(jam, in[1]);
   if (!t) return kBadArguments;
-  if (!attempt([&] { quarvel::applyPatch(*jam.Canvas, quarvel::loadTextureImport(jam, *t, in[2])); }))
+  if (!attempt([&] { quarvel::applyPatch(*jam.Canvas, quarvel::loadTextureImport(jam, *t, in[2], colors(args))); }))
     return kFailed;
   return jam.SaveToFile(in[3]) ? kOk : kFailed;
 }
@@ -265,12 +276,18 @@ int main(int argc, char** argv) {
   if (args.empty()) return badArguments("no command given");
   if (args[0] == "--help" || args[0] == "-h") {
     std::fputs(kUsage, stdout);
+    std::fputs(quarvel::cli::kSheetCommandsUsage, stdout);
+    std::fputs(kUsageOptions, stdout);
     return kOk;
   }
   if (args[0] == "--version") {
     std::printf("quarvel-cli %s\n", QUARVEL_VERSION);
     return kOk;
   }
+
+  // The sheet commands parse their own arguments.
+  if (args[0] == "unpack") return quarvel::cli::unpackCommand({args.begin() + 1, args.end()});
+  if (args[0] == "pack") return quarvel::cli::packCommand({args.begin() + 1, args.end()});
 
   StderrReporter reporter;
   using Command = int (*)(const CommandArguments&, quarvel::ErrorReporter&);
@@ -282,9 +299,9 @@ int main(int argc, char** argv) {
       {"info", {"--json"}, info},
       {"resave", {}, resave},
       {"export-canvas", {}, exportCanvas},
-      {"import-canvas", {}, importCanvas},
+      {"import-canvas", {"--dither"}, importCanvas},
       {"export-texture", {}, exportTexture},
-      {"import-texture", {}, importTexture},
+      {"import-texture", {"--dither"}, importTexture},
       {"fix-black", {}, fixBlack},
   };
   for (const auto& command : commands) {

@@ -47,18 +47,7 @@ const char* const AppKeyName = "Quarvel - Beta";
 
 const char* const FieldLabels[8] = {"Texture ID", "Left", "Top", "Width", "Height", "Flags", "Canvas height", "JAM flags"};
 
-const THWJAM_HEADER NewTextureTemplate = [] {
-  std::uint8_t bytes[THWJAM_HEADER::kSize] = {};
-  bytes[4] = 0x00;  // Width 256
-  bytes[5] = 0x01;
-  bytes[6] = 64;  // Height 64
-  bytes[16] = 0xFF;
-  bytes[17] = 0xFF;
-  bytes[21] = 0x10;  // Flags 0x1000
-  bytes[27] = 0x10;
-  bytes[31] = 0x20;
-  return THWJAM_HEADER::fromBytes(bytes);
-}();
+const THWJAM_HEADER NewTextureTemplate = kNewTextureTemplate;
 
 namespace {
 

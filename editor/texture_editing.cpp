@@ -16,7 +16,6 @@ namespace quarvel {
 
 namespace {
 
-constexpr int kHighestTextureID = 1791;
 constexpr int kCanvasHeightLabel = 6;
 
 const char* labelOf(HeaderField field) { return FieldLabels[static_cast<int>(field)]; }

@@ -19,13 +19,13 @@ std::string dimensionMessage(int width, int height) {
 
 void exportCanvas(const THWJAM& jam, const std::string& path) { saveBitmapFile(path, *jam.Canvas); }
 
-Bitmap loadCanvasImport(const THWJAM& jam, const std::string& path) {
+Bitmap loadCanvasImport(const THWJAM& jam, const std::string& path, ColorReduction colors) {
   LoadedBitmap loaded = loadBitmapFile(path);
   if (loaded.info.format == FilePixelFormat::Other)
     throw ImportRefused("Error: Hardware-Graphics must be in 16- or 24-Bit-Format");
   if (loaded.info.width != kCanvasWidth || loaded.info.height != jam.CanvasHeight)
     throw ImportRefused(dimensionMessage(kCanvasWidth, jam.CanvasHeight));
-  return std::move(loaded.bitmap);
+  return reduceColors(std::move(loaded.bitmap), colors);
 }
 
 Bitmap replaceCanvas(THWJAM& jam, Bitmap canvas) { return std::exchange(*jam.Canvas, std::move(canvas)); }
@@ -59,11 +59,14 @@ bool textureOffCanvas(const THWJAM& jam, const THWJAM_HEADER& texture) {
          top + texture.Height <= 0;
 }
 
-CanvasPatch loadTextureImport(const THWJAM& jam, const THWJAM_HEADER& texture, const std::string& path) {
+CanvasPatch loadTextureImport(const THWJAM& jam, const THWJAM_HEADER& texture, const std::string& path,
+                              ColorReduction colors) {
   if (textureOffCanvas(jam, texture)) throw ImportRefused(kTextureOffCanvas);
-  const LoadedBitmap loaded = loadBitmapFile(path);
+  LoadedBitmap loaded = loadBitmapFile(path);
   if (loaded.info.width != texture.Width || loaded.info.height != texture.Height)
     throw ImportRefused(dimensionMessage(texture.Width, texture.Height));
+  // Dithered as a whole, so the error spreads as in the picture, also across the canvas's edge.
+  loaded.bitmap = reduceColors(std::move(loaded.bitmap), colors);
 
   // Only the part of the rectangle on the canvas; the rest would be dropped anyway.
   const Bitmap& canvas = *jam.Canvas;

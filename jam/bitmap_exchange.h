@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "jam/dither.h"
 #include "jam/hwjam.h"
 #include "platform/bitmap.h"
 
@@ -34,8 +35,9 @@ void exportCanvas(const THWJAM& jam, const std::string& path);
 // Reads a picture file for the whole canvas. Throws ImportRefused when the file is neither 24-bit
 // (a PNG: 8-bit truecolour without alpha) nor 5-6-5 (tested first) or its size is not
 // 256 x CanvasHeight; FileError or BitmapFileError when it cannot be read. The result keeps the
-// file's pixel format.
-Bitmap loadCanvasImport(const THWJAM& jam, const std::string& path);
+// file's pixel format; a 24-bit picture is dithered to 5-6-5 colours when colors asks for it.
+Bitmap loadCanvasImport(const THWJAM& jam, const std::string& path,
+                        ColorReduction colors = ColorReduction::Plain);
 
 // Makes canvas the document's canvas and returns the one it replaces.
 Bitmap replaceCanvas(THWJAM& jam, Bitmap canvas);
@@ -72,8 +74,10 @@ bool textureOffCanvas(const THWJAM& jam, const THWJAM_HEADER& texture);
 // Throws ImportRefused, before the file is read, when the texture lies off the canvas
 // (kTextureOffCanvas), and when the file's size is not the texture's; FileError or BitmapFileError when it cannot be read. The
 // result is the part of the rectangle that lies on the canvas, in the canvas's pixel format
-// (empty when none does).
-CanvasPatch loadTextureImport(const THWJAM& jam, const THWJAM_HEADER& texture, const std::string& path);
+// (empty when none does). With ColorReduction::Dither the whole picture is dithered to 5-6-5
+// colours first (a 5-6-5 file stays as it is).
+CanvasPatch loadTextureImport(const THWJAM& jam, const THWJAM_HEADER& texture, const std::string& path,
+                              ColorReduction colors = ColorReduction::Plain);
 
 // Puts the patch's pixels onto the canvas and returns the pixels they replaced, as a patch of
 // the same place; applying that one restores the canvas.

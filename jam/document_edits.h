@@ -20,6 +20,22 @@ constexpr int kMaxCanvasHeight = 768;
 // TextureCount is a signed 16-bit field.
 constexpr int kMaxTextureCount = 32767;
 constexpr const char* kTextureTableFull = "Error: A JAM holds at most 32767 textures.";
+// The highest texture ID the game reads.
+constexpr int kHighestTextureID = 1791;
+
+// A new texture: 256 x 64 at the top left, flags 0x1000, and in the bytes the editor does not
+// interpret what the game's own textures carry there.
+inline constexpr THWJAM_HEADER kNewTextureTemplate = [] {
+  THWJAM_HEADER h;
+  h.Width = 256;
+  h.Height = 64;
+  h.Flags = 0x1000;
+  h.Reserved1[8] = 0xFF;  // header bytes 16 and 17
+  h.Reserved1[9] = 0xFF;
+  h.Reserved2[5] = 0x10;  // header byte 27
+  h.Reserved2[9] = 0x20;  // header byte 31
+  return h;
+}();
 
 // The part of the rectangle that lies inside the bitmap, with its present pixels.
 CanvasPatch copyPixels(const Bitmap& bitmap, int left, int top, int width, int height);

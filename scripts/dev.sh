@@ -20,6 +20,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev libspng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libstb-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core xvfb xauth
   desktop-file-utils appstream libxml2-utils shared-mime-info groff-base dpkg-dev file
@@ -71,6 +72,7 @@ run_tests() {
     "fuzz_load fuzz/corpus"
     "fuzz_bmp fuzz/corpus-bmp"
     "fuzz_png fuzz/corpus-png"
+    "fuzz_sheet_json fuzz/corpus-sheet"
   )
   local entry
   for entry in "${targets[@]}"; do

@@ -3,9 +3,11 @@
 //   make-samples seeds DIR        seeds of the JAM loader
 //   make-samples bmp-seeds DIR    seeds of the bitmap reader
 //   make-samples png-seeds DIR    seeds of the PNG reader
+//   make-samples sheet-seeds DIR  seeds of the sheet.json reader
 #include <cstdio>
 #include <string>
 
+#include "jam/sheet_folder.h"
 #include "platform/file_io.h"
 #include "tools/sample_bitmaps.h"
 #include "tools/sample_documents.h"
@@ -15,7 +17,7 @@ int main(int argc, char** argv) {
   using namespace quarvel;
   if (argc != 3) {
     std::fprintf(stderr, "Usage: make-samples example OUT.jam | make-samples seeds DIR | make-samples bmp-seeds DIR | "
-                 "make-samples png-seeds DIR\n");
+                 "make-samples png-seeds DIR | make-samples sheet-seeds DIR\n");
     return 2;
   }
   const std::string what = argv[1], where = argv[2];
@@ -37,6 +39,23 @@ int main(int argc, char** argv) {
     }
     if (what == "png-seeds") {
       for (const auto& [name, bytes] : samples::pngFuzzSeeds()) writeFileAtomically(where + "/" + name + ".png", bytes);
+      return 0;
+    }
+    if (what == "sheet-seeds") {
+      // The example's description as unpack writes it, and a small one with the optional
+      // fields: an offset between two pixels, a texture without a picture.
+      samples::CollectingReporter reporter;
+      THWJAM jam(reporter);
+      samples::makeExample(jam);
+      SheetDescription example{jam.CanvasHeight, {}};
+      for (std::size_t i = 0; i < jam.Headers.size(); ++i)
+        example.textures.push_back({texturePictureName(i, jam.Headers[i]), jam.Headers[i]});
+      SheetDescription small{16, {{"a.png", samples::header(3, 2, 8, 4, 7, 0x1000)}, {std::nullopt, samples::header(0, 0, 0, 5, 8, 0)}}};
+      small.textures[0].header.Offset += 1;
+      for (const auto& [name, sheet] : {std::pair<const char*, const SheetDescription&>{"example", example}, {"small", small}}) {
+        const std::string text = sheetJson(sheet);
+        writeFileAtomically(where + "/" + name + ".json", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+      }
       return 0;
     }
   } catch (const std::exception& e) {
