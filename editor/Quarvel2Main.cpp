@@ -675,7 +675,13 @@ void TFQuarvel2::FormShow() {
                        {MessageButton::Ok});
   // A copy: a failed open empties the current file name. A document opened before the window
   // was first drawn (a drop) has taken the command-line file's place.
-  if (!state_.CurrentFileName.empty() && !state_.JAMLoaded) OpenDocument(std::string(state_.CurrentFileName));
+  if (!state_.CurrentFileName.empty() && !state_.JAMLoaded) {
+    const std::string file = state_.CurrentFileName;
+    // The loader is silent about a missing file, which suits a recently-used entry whose file
+    // has gone; a name the user typed is worth a word.
+    if (fileStatus(file) == FileStatus::Missing) showError("Error: Cannot find file \"" + file + "\".");
+    OpenDocument(file);
+  }
 }
 
 void TFQuarvel2::dfsMRUMRUItemClick(const std::string& fileName) {

@@ -52,7 +52,9 @@ void ShellServices::finishStartup() {
 std::unique_ptr<ShellServices> ShellServices::forThisUser(const std::string& programPath) {
   return std::make_unique<ShellServices>(
       [](RegistryWarningHandler onWarning) { return openSystemRegistry(std::move(onWarning)); }, programPath,
-      std::make_unique<DesktopIntegration>(programPath));
+      std::make_unique<DesktopIntegration>(
+          programPath, DesktopIntegration::defaultDataHome(), DesktopIntegration::defaultConfigHome(), ToolRunner{},
+          InstalledEntry{QUARVEL_APP_ID ".desktop", DesktopIntegration::defaultDataDirs()}));
 }
 
 void ShellServices::dropMissingRecentFiles() { mru_.removeMissingFiles(); }

@@ -177,6 +177,25 @@ TEST_F(MainWindowTest, ErrorBoxAboutTheCommandLineFileStandsOverADrawnWindow) {
   EXPECT_EQ(w.windowTitle(), "Quarvel2000");
 }
 
+// A command-line file that is not there is said, as any other file that does not open; a
+// recently-used entry whose file has gone leaves the list silently (the shell tests).
+TEST_F(MainWindowTest, AMissingCommandLineFileIsReported) {
+  const QString path = dir.filePath("gone \"x\".jam");
+  TFQuarvel2& w = make({path});
+  ASSERT_TRUE(showUntilFirstShowDone(w));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].kind, MessageKind::Error);
+  EXPECT_EQ(host.messages[0].text, "Error: Cannot find file \"" + path + "\".");
+  EXPECT_FALSE(state.JAMLoaded);
+  EXPECT_EQ(state.CurrentFileName, "");
+  EXPECT_EQ(w.windowTitle(), "Quarvel2000");
+
+  // Opened any other way, a missing file stays without a word.
+  host.messages.clear();
+  w.OpenDocument(path);
+  EXPECT_TRUE(host.messages.empty());
+}
+
 TEST_F(MainWindowTest, LoadingEnablesTheDocumentCommandsAndResetsTheZoom) {
   const QString path = save("a.jam", samples::makeExample);
   TFQuarvel2& w = make();
