@@ -13,11 +13,13 @@
 #include <vector>
 #include <unistd.h>
 
+#include "dialogs/widget_modal_host.h"
 #include "app/startup.h"
 #include "app/startup_probe.h"
+#include "document/jam_document.h"
 #include "editor/Quarvel2Main.h"
-#include "editor/application.h"
-#include "editor/shell_services.h"
+#include "ui/application.h"
+#include "shell/shell_services.h"
 #include "platform/utf8.h"
 #include "shell/command_line.h"
 
@@ -119,7 +121,7 @@ int main(int argc, char** argv) {
     QObject::connect(windows.FQuarvel2.get(), &TFQuarvel2::terminateRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     closeOnTerminationSignals(windows.FQuarvel2.get());
-    StartupProbe::installIfAsked(*windows.FQuarvel2, [&windows] { return windows.state.JAMLoaded; }, !file.empty());
+    StartupProbe::installIfAsked(*windows.FQuarvel2, [&windows] { return windows.FQuarvel2->document().JAMLoaded(); }, !file.empty());
     windows.FQuarvel2->show();
     status = QApplication::exec();
   }

@@ -4,7 +4,7 @@
 #include "dialogs/Quarvel2Options.h"
 #include "dialogs/Quarvel2TextureProperties.h"
 #include "editor/Quarvel2Main.h"
-#include "editor/error_handler.h"
+#include "ui/error_handler.h"
 
 namespace quarvel {
 
@@ -24,7 +24,7 @@ Quarvel2App::Quarvel2App(ModalHost& host, const std::vector<std::string>& argume
   // The first paint needs none of the dialogs: they are made right after it, in their order.
   FQuarvel2->runAfterFirstPaint([this, &host, shell] {
     FQuarvel2About = std::make_unique<TFQuarvel2About>(FQuarvel2.get());
-    FTextureProperties = std::make_unique<TFTextureProperties>(state, host, FQuarvel2.get());
+    FTextureProperties = std::make_unique<TFTextureProperties>(host, FQuarvel2.get());
     FOptions = std::make_unique<TFOptions>(state, host, shell, FQuarvel2.get());
     FQuarvel2->FQuarvel2About = FQuarvel2About.get();
     FQuarvel2->FTextureProperties = FTextureProperties.get();

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 #include "platform/file_io.h"
 #include "platform/utf8.h"
 

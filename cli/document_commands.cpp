@@ -10,7 +10,7 @@
 #include "jam/bitmap_exchange.h"
 #include "jam/black_fix.h"
 #include "jam/hwjam.h"
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 #include "platform/utf8.h"
 
 namespace quarvel::cli {

@@ -8,7 +8,7 @@
 #include <exception>
 
 #include "editor/external_launcher.h"
-#include "editor/file_name_text.h"
+#include "ui/file_name_text.h"
 
 namespace quarvel {
 

@@ -15,7 +15,7 @@
 
 #include "editor/external_edits.h"
 #include "editor/external_launcher.h"
-#include "editor/file_name_text.h"
+#include "ui/file_name_text.h"
 #include "support/wait.h"
 
 namespace quarvel {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/overlay_renderer.h"
-#include "editor/system_colors.h"
+#include "ui/system_colors.h"
 #include "tools/sample_documents.h"
 
 namespace quarvel {

@@ -23,6 +23,9 @@
 
 namespace quarvel {
 
+// The settings section and the document type's key.
+extern const char* const AppKeyName;
+
 class ShellServices {
  public:
   // Opens the registry with the handler for the store's warnings.

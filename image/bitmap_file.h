@@ -1,6 +1,6 @@
 // Picture files, Windows bitmaps and PNG images: loading one into a Bitmap with what the file
 // says about itself, and saving a Bitmap. The entry points here are the same whatever the file's
-// kind; the kind-specific codecs (platform/bmp_codec.h, platform/png_codec.h) sit behind them.
+// kind; the kind-specific codecs (image/bmp_codec.h, image/png_codec.h) sit behind them.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 namespace quarvel {
 

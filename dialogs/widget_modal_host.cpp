@@ -1,4 +1,4 @@
-#include "editor/modal_host.h"
+#include "dialogs/widget_modal_host.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "editor/bitmap_image.h"
+#include "ui/bitmap_image.h"
 
 #include <bit>
 #include <cstring>

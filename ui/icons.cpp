@@ -1,4 +1,4 @@
-#include "editor/icons.h"
+#include "ui/icons.h"
 
 #include <QApplication>
 #include <QIconEngine>

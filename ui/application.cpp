@@ -1,4 +1,4 @@
-#include "editor/application.h"
+#include "ui/application.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 namespace quarvel {
 

@@ -1,4 +1,4 @@
-#include "editor/file_name_text.h"
+#include "ui/file_name_text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,13 +1,13 @@
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
 
-#include "platform/bmp_codec.h"
+#include "image/bmp_codec.h"
 #include "platform/file_io.h"
-#include "platform/png_codec.h"
+#include "image/png_codec.h"
 
 namespace quarvel {
 

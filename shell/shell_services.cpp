@@ -1,10 +1,12 @@
-#include "editor/shell_services.h"
+#include "shell/shell_services.h"
 
 #include <utility>
 
-#include "editor/Quarvel2Main.h"
+#include "shell/shell_services.h"
 
 namespace quarvel {
+
+const char* const AppKeyName = "Quarvel - Beta";
 
 ShellServices::ShellServices(const RegistryOpener& openRegistry, std::string programPath,
                              std::unique_ptr<DesktopIntegration> desktop)

@@ -46,20 +46,4 @@ class ModalHost {
   }
 };
 
-// The real widgets, for the running program.
-class WidgetModalHost : public ModalHost {
- public:
-  explicit WidgetModalHost(QWidget* parent = nullptr) : parent_(parent) {}
-  void setParent(QWidget* parent) { parent_ = parent; }
-
-  MessageButton messageBox(MessageKind kind, const QString& caption, const QString& text,
-                           const std::vector<MessageButton>& buttons) override;
-  std::optional<QString> inputQuery(const QString& caption, const QString& prompt, const QString& initial) override;
-  bool runFileDialog(THWJAMOpenDialogEx& dialog) override;
-  int execDialog(QDialog& dialog) override;
-
- private:
-  QWidget* parent_;
-};
-
 }  // namespace quarvel

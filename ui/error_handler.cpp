@@ -1,4 +1,4 @@
-#include "editor/error_handler.h"
+#include "ui/error_handler.h"
 
 #include <cstdio>
 #include <utility>

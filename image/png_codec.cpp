@@ -1,4 +1,4 @@
-#include "platform/png_codec.h"
+#include "image/png_codec.h"
 
 #include <spng.h>
 

@@ -19,7 +19,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 
 namespace quarvel {
 
