@@ -20,6 +20,7 @@
 #include "editor/canvas_view.h"
 #include "editor/document_files.h"
 #include "editor/document_views.h"
+#include "editor/external_edit_commands.h"
 #include "editor/drop_target.h"
 #include "editor/recent_files_menu.h"
 #include "editor/status_panels.h"
@@ -57,6 +58,7 @@ TFQuarvel2::TFQuarvel2(Quarvel2Global& state, ModalHost& host, const std::vector
       document_(new JamDocument(this)),
       editing_(std::make_unique<TextureEditing>(*document_, host, state, context())),
       bitmaps_(std::make_unique<BitmapCommands>(*document_, host, state, context())),
+      externalEditing_(std::make_unique<ExternalEditCommands>(*document_, host, state, context())),
       files_(std::make_unique<DocumentFiles>(*document_, host, state, context(), *editing_, *this, shell)) {
   setObjectName(QStringLiteral("FQuarvel2"));
   resize(454, 500);
@@ -91,6 +93,9 @@ void TFQuarvel2::buildActions() {
   onTriggered(ImportCanvas1, [this] { ImportCanvas1Click(); });
   onTriggered(Exporttexture1, [this] { Exporttexture1Click(); });
   onTriggered(Importtexture1, [this] { Importtexture1Click(); });
+  onTriggered(Edittextureexternally1, [this] { Edittextureexternally1Click(); });
+  onTriggered(Packtextures1, [this] { Packtextures1Click(); });
+  connect(Dither24bitpictures1, &QAction::toggled, this, [this](bool on) { state_.DitherPictures = on; });
   onTriggered(ZoomIn1, [this] { TBZoomInClick(); });
   onTriggered(ZoomOut1, [this] { TBZoomOutClick(); });
   onTriggered(ZoomReset1, [this] { TBZoomResetClick(); });
@@ -192,6 +197,7 @@ void TFQuarvel2::FormCreate(const std::vector<std::string>& arguments) {
   // The options' defaults stand wherever the store holds no value.
   static_cast<EditorOptions&>(state_) = EditorOptions{};
   if (shell_) runGuarded([this] { shell_->readSettings(state_, document_->CurrentFileName()); });
+  Dither24bitpictures1->setChecked(state_.DitherPictures);
   hintHandlerInstalled_ = true;
   for (QAction* a : {ZoomIn1, ZoomOut1, ZoomReset1, Grid1}) a->setEnabled(false);
   for (QAction* s : toolBarSeparators_) s->setEnabled(false);
@@ -233,7 +239,8 @@ void TFQuarvel2::updateTitle() {
 
 void TFQuarvel2::EnableDocumentCommands(bool enabled) {
   for (QAction* a : {Save1, ExportCanvas1, ImportCanvas1, Fixblacktransparency1, ChangeCanvasHeight1, Addtexture1,
-                     Deletetexture1, Importtexture1, Exporttexture1, Textureproperties1})
+                     Deletetexture1, Importtexture1, Exporttexture1, Textureproperties1, Edittextureexternally1,
+                     Packtextures1})
     a->setEnabled(enabled);
   for (QAction* a : {ZoomIn1, ZoomReset1, Grid1}) a->setEnabled(enabled);
   // The zoom starts at its lowest value again.
@@ -373,6 +380,8 @@ void TFQuarvel2::ExportCanvas1Click() { bitmaps_->exportCanvas(); }
 void TFQuarvel2::ImportCanvas1Click() { bitmaps_->importCanvas(); }
 void TFQuarvel2::Exporttexture1Click() { bitmaps_->exportTexture(); }
 void TFQuarvel2::Importtexture1Click() { bitmaps_->importTexture(); }
+void TFQuarvel2::Edittextureexternally1Click() { externalEditing_->editExternally(); }
+void TFQuarvel2::Packtextures1Click() { editing_->packTextures(); }
 
 // ---- Opening and saving -----------------------------------------------------------------------
 

@@ -33,6 +33,7 @@ class CanvasView;
 class DocumentFiles;
 class DocumentViews;
 class DropTarget;
+class ExternalEditCommands;
 class JamDocument;
 class ModalHost;
 class RecentFilesMenu;
@@ -77,6 +78,8 @@ class TFQuarvel2 : public QMainWindow, public WindowActions, public ErrorReporte
   // The open document, with its undo history; the views follow its signals.
   JamDocument& document() { return *document_; }
   OverlayRenderer& overlay() { return overlay_; }
+  // Textures out for editing in the paint program.
+  ExternalEditCommands& externalEditing() { return *externalEditing_; }
 
   void EnableDocumentCommands(bool enabled);
   void ShowApplicationHint(const QString& hint);
@@ -119,6 +122,8 @@ class TFQuarvel2 : public QMainWindow, public WindowActions, public ErrorReporte
   void ImportCanvas1Click();
   void Exporttexture1Click();
   void Importtexture1Click();
+  void Edittextureexternally1Click();
+  void Packtextures1Click();
   void DialogPreview(THWJAMOpenPreviewDialogEx& sender, const QString& ext);
 
   // The document's error boxes.
@@ -175,6 +180,7 @@ class TFQuarvel2 : public QMainWindow, public WindowActions, public ErrorReporte
   DocumentViews* views_ = nullptr;
   std::unique_ptr<TextureEditing> editing_;
   std::unique_ptr<BitmapCommands> bitmaps_;
+  std::unique_ptr<ExternalEditCommands> externalEditing_;
   std::unique_ptr<DocumentFiles> files_;
   // A menu command or tool button starts: the previous note is done.
   void startCommand();

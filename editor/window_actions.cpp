@@ -44,6 +44,12 @@ void WindowActions::buildActions(QMainWindow& window, QUndoStack& stack) {
   Fixblacktransparency1 = action("Fixblacktransparency1", "Fix black transparency", nullptr);
   ChangeCanvasHeight1 = action("ChangeCanvasHeight1", "Change Canvas Height", "Change the height of the canvas ");
   Options1 = action("Options1", "Options", "Configure Quarvel");
+  Packtextures1 = action("Packtextures1", "Pack textures", "Move the textures into the fewest rows");
+  Packtextures1->setEnabled(false);
+  // Kept in the settings; it needs no document.
+  Dither24bitpictures1 = action("Dither24bitpictures1", "Dither 24-bit pictures",
+                                "Reduce imported 24-bit pictures to the sheet's colours by dithering");
+  Dither24bitpictures1->setCheckable(true);
   About1 = action("About1", "About", "About Quarvel");
   Undo1 = createStepAction(stack, true, &window);
   Undo1->setObjectName(QStringLiteral("Undo1"));
@@ -58,6 +64,9 @@ void WindowActions::buildActions(QMainWindow& window, QUndoStack& stack) {
   Deletetexture1 = action("Deletetexture1", "Delete texture", "Delete a texture");
   Importtexture1 = action("Importtexture1", "Import texture", "Import a texture from a file");
   Exporttexture1 = action("Exporttexture1", "Export texture", "Export a texture to a file");
+  Edittextureexternally1 =
+      action("Edittextureexternally1", "Edit texture externally", "Edit the texture in your paint program");
+  Edittextureexternally1->setEnabled(false);
   for (QAction* a : {Textureproperties1, Addtexture1, Deletetexture1, Importtexture1, Exporttexture1})
     a->setEnabled(false);
   ZoomIn1 = action("ZoomIn1", "Zoom in", nullptr);
@@ -74,8 +83,9 @@ void WindowActions::buildActions(QMainWindow& window, QUndoStack& stack) {
   FileMenu->addActions({Open1, Save1, N2, Exit1});
   QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
   edit->setObjectName(QStringLiteral("Edit1"));
-  edit->addActions({Undo1, Redo1, separator(&window), ImportCanvas1, ExportCanvas1, separator(&window),
-                    Fixblacktransparency1, separator(&window), ChangeCanvasHeight1, separator(&window), Options1});
+  edit->addActions({Undo1, Redo1, separator(&window), ImportCanvas1, ExportCanvas1, Dither24bitpictures1,
+                    separator(&window), Fixblacktransparency1, separator(&window), ChangeCanvasHeight1, Packtextures1,
+                    separator(&window), Options1});
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
   help->setObjectName(QStringLiteral("Help1"));
   help->addAction(About1);
@@ -83,7 +93,7 @@ void WindowActions::buildActions(QMainWindow& window, QUndoStack& stack) {
   PMImage = new QMenu(&window);
   PMImage->setObjectName(QStringLiteral("PMImage"));
   PMImage->addActions({Textureproperties1, separator(&window), Addtexture1, Deletetexture1, separator(&window),
-                       Importtexture1, Exporttexture1});
+                       Importtexture1, Exporttexture1, Edittextureexternally1});
 }
 
 QToolButton* WindowActions::addToolButton(QAction* action, const char* name, const char* icon, const char* hint) {

@@ -27,9 +27,11 @@ class WindowActions {
   // The tool bar's own commands (the other buttons are those of menu items).
   QAction *ZoomIn1, *ZoomOut1, *ZoomReset1, *Grid1;
   QAction *ImportCanvas1, *ExportCanvas1, *Fixblacktransparency1, *ChangeCanvasHeight1, *Options1;
+  QAction *Packtextures1, *Dither24bitpictures1;
   QAction* About1;
   QMenu* PMImage;
   QAction *Textureproperties1, *Addtexture1, *Deletetexture1, *Importtexture1, *Exporttexture1;
+  QAction* Edittextureexternally1;
   QMenu* FileMenu;
 
  protected:

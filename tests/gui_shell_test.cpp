@@ -124,9 +124,15 @@ TEST_F(ShellTest, OptionsAndFoldersSurviveARestart) {
   state.OverwriteWithoutPrompt = true;
   state.LastJAMDir = "/data/tracks/";
   state.LastBMPDir = "/data/pictures/";
+  // The Edit menu's check item is an option too.
+  EXPECT_FALSE(window->Dither24bitpictures1->isChecked());
+  window->Dither24bitpictures1->trigger();
+  EXPECT_TRUE(state.DitherPictures);
   stop();
   state = {};
   start();
+  EXPECT_TRUE(window->Dither24bitpictures1->isChecked());
+  EXPECT_TRUE(state.DitherPictures);
   EXPECT_FALSE(state.ShowGrid);
   EXPECT_EQ(state.GridNormalColor, 0x0000FFu);
   EXPECT_EQ(state.GridSelectedColor, 0xFF0000u);
