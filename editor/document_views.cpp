@@ -48,6 +48,11 @@ DocumentViews::DocumentViews(JamDocument& document, TextureTreeView& tree, Canva
   connect(&document_, &JamDocument::changesFinished, this, [this] {
     if (std::exchange(pictureChanged_, false)) drawOverlay(document_.markedTexture());
   });
+  // On a screen of another device pixel ratio the picture is drawn again for it, after the paint
+  // that found out.
+  connect(
+      &picture_, &CanvasView::deviceRatioChanged, this, [this] { drawOverlay(document_.markedTexture()); },
+      Qt::QueuedConnection);
 }
 
 void DocumentViews::connectTree() {
@@ -82,7 +87,7 @@ void DocumentViews::buildTree() { tree_.showDocument(rootText_(), *document_.jam
 
 void DocumentViews::drawOverlay(int selected) {
   if (!document_.jam()) return;
-  overlay_.render(*document_.jam(), settings_(), selected, picture_.bitmap());
+  overlay_.render(*document_.jam(), settings_(), selected, picture_.bitmap(), picture_.deviceRatio());
   picture_.bitmapChanged();
 }
 

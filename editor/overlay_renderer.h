@@ -32,7 +32,11 @@ class OverlayRenderer {
 
   // Rebuilds image from the document's canvas and draws the overlay; selected is the index of
   // the texture drawn in the selection colour (-1, or any index that names no texture: none).
-  void render(const THWJAM& jam, const OverlaySettings& settings, int selected, QImage& image);
+  // ratio is the screen's device pixel ratio, rounded to a whole number: the image then holds
+  // ratio x ratio device pixels per canvas pixel (and says so in its devicePixelRatio), frames
+  // are one canvas pixel wide, and the labels are drawn in device pixels, as sharp as the
+  // screen shows them.
+  void render(const THWJAM& jam, const OverlaySettings& settings, int selected, QImage& image, int ratio = 1);
 
   // Width and height of a text in the labels' font.
   QSize textSize(const QString& text) const;
@@ -67,12 +71,18 @@ class OverlayRenderer {
   Glyph& glyph(Face& face, int digit, int phase);
   // Draws the ten digits at each of the phases into face.glyphs.
   void drawGlyphs(Face& face, std::initializer_list<int> phases);
-  static void drawFrame(QImage& image, int left, int top, int w1, int h1, QRgb color);
+  // A frame in canvas pixels, each drawn as ratio x ratio device pixels.
+  static void drawFrame(QImage& image, int left, int top, int w1, int h1, QRgb color, int ratio);
   void drawLabel(QImage& image, std::uint16_t id, int centreX, int centreY, QRgb color);
   static void drawGlyph(QImage& image, Glyph& glyph, int x, int y, QRgb color);
 
+  // The labels' font at the device pixel ratio the face is made for.
+  QFont deviceFont() const;
+
   QFont font_;
-  std::unique_ptr<Face> face_;  // for font_; made at the first label
+  int ratio_ = 1;               // the device pixel ratio of the last render
+  std::unique_ptr<Face> face_;  // for font_ at ratio_; made at the first label
+  QImage base_;                 // the canvas at one pixel per canvas pixel, when ratio_ > 1
 };
 
 }  // namespace quarvel

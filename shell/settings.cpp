@@ -102,6 +102,7 @@ void readOptions(TRegIniFile& settings, const std::string& section, EditorOption
     options.LastJAMDir.clear();
     options.LastBMPDir.clear();
   }
+  options.Window = readWindowPlacement(settings, section);
   batch.commit();
 }
 
@@ -120,6 +121,7 @@ void writeOptions(TRegIniFile& settings, const std::string& section, const Edito
   settings.writeBool(section, "OnlyShowSelection", options.OnlyShowSelection);
   settings.writeInteger(section, "GridNormalColor", colorToStored(options.GridNormalColor));
   settings.writeInteger(section, "GridSelectedColor", colorToStored(options.GridSelectedColor));
+  writeWindowPlacement(settings, section, options.Window);
   settings.writeBool(section, "Dither24BitPictures", options.DitherPictures);
   // Written back even when empty, so the settings file shows where the command goes.
   settings.writeString(section, "ExternalImageEditor", options.ExternalImageEditor);

@@ -25,7 +25,8 @@ struct Box {
 class OverlayTest : public ::testing::Test {
  protected:
   // A black canvas with the given textures, rendered with the given settings.
-  QImage render(int canvasHeight, const std::vector<Box>& boxes, int selected = -1, OverlaySettings s = {}) {
+  QImage render(int canvasHeight, const std::vector<Box>& boxes, int selected = -1, OverlaySettings s = {},
+               int ratio = 1) {
     samples::CollectingReporter reporter;
     THWJAM jam(reporter);
     samples::makeEmpty(jam, static_cast<int>(boxes.size()), canvasHeight);
@@ -36,7 +37,7 @@ class OverlayTest : public ::testing::Test {
       jam.Headers[i].TextureID = static_cast<std::uint16_t>(boxes[i].id);
     }
     QImage image;
-    renderer.render(jam, s, selected, image);
+    renderer.render(jam, s, selected, image, ratio);
     return image;
   }
 
@@ -198,6 +199,58 @@ TEST_F(OverlayTest, LabelsAreWhatTheFontDrawsForTheWholeString) {
           FAIL() << "ID " << b.id << " differs at " << x << "," << y;
         }
   }
+}
+
+TEST_F(OverlayTest, AtDevicePixelRatioTwoLabelsAreDrawnInDevicePixels) {
+  // Frames and canvas stay one canvas pixel each (two by two device pixels); the labels are the
+  // font drawn at twice the size, not the small labels doubled.
+  constexpr int kRatio = 2;
+  std::vector<Box> boxes;
+  const int ids[] = {0, 7, 18, 256, 1234, 1791, 9090, 65535};
+  for (int i = 0; i < 8; ++i) boxes.push_back({(i % 4) * 64, (i / 4) * 40, 64, 40 - (i % 3), ids[i]});
+  const QImage small = render(80, boxes, 1);
+  const QImage image = render(80, boxes, 1, {}, kRatio);
+  ASSERT_EQ(image.size(), QSize(256 * kRatio, 80 * kRatio));
+  EXPECT_EQ(image.devicePixelRatio(), kRatio);
+
+  QFont big = renderer.font();
+  big.setPixelSize(renderer.font().pixelSize() * kRatio);
+  QImage reference(image.size(), QImage::Format_RGB32);
+  reference.setDotsPerMeterX(3780);
+  reference.setDotsPerMeterY(3780);
+  reference.fill(kCanvasPixel);
+  {
+    QPainter p(&reference);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    const QFontMetrics metrics(big, &reference);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const Box& b = boxes[i];
+      const QColor color = QColor::fromRgb(i == 1 ? kRed : kGreen);
+      const int r = kRatio, w1 = b.width - 1, h1 = b.height - 1;
+      p.fillRect(b.left * r, b.top * r, b.width * r, r, color);
+      p.fillRect(b.left * r, (b.top + h1) * r, b.width * r, r, color);
+      p.fillRect(b.left * r, b.top * r, r, b.height * r, color);
+      p.fillRect((b.left + w1) * r, b.top * r, r, b.height * r, color);
+      const QString text = QString::number(b.id);
+      const int x = (b.left + w1 / 2) * r + r / 2 - metrics.horizontalAdvance(text) / 2;
+      const int y = (b.top + h1 / 2) * r + r / 2 - metrics.height() / 2;
+      p.setFont(big);
+      p.setPen(color);
+      p.drawText(QPoint(x, y + metrics.ascent()), text);
+    }
+  }
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      ASSERT_EQ(image.pixel(x, y), reference.pixel(x, y)) << "at " << x << "," << y;
+
+  // The labels differ from the ratio-1 labels doubled; everything else is the same.
+  int differing = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) differing += image.pixel(x, y) != small.pixel(x / kRatio, y / kRatio);
+  EXPECT_GT(differing, 0) << "the labels are the small ones doubled";
+
+  // Back at ratio 1, the picture is as it was before.
+  EXPECT_EQ(render(80, boxes, 1), small);
 }
 
 TEST(ColorValues, ConvertToDisplayPixels) {
