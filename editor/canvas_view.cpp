@@ -21,6 +21,12 @@ void CanvasView::bitmapChanged() {
   viewport()->update();
 }
 
+void CanvasView::bitmapChanged(const QRect& area) {
+  const QRectF shown(offsetHorz() + area.x() * scale_, offsetVert() + area.y() * scale_, area.width() * scale_,
+                     area.height() * scale_);
+  viewport()->update(shown.toAlignedRect());
+}
+
 void CanvasView::setScale(double scale, QPointF anchor) {
   if (scale == scale_) return;
   // The picture point under the anchor, in canvas pixels.

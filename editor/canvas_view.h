@@ -17,6 +17,9 @@ class CanvasView : public QAbstractScrollArea {
   QImage& bitmap() { return bitmap_; }
   // Call after changing the bitmap: the scroll range follows and the view repaints.
   void bitmapChanged();
+  // Call after changing only the pixels inside area (bitmap coordinates) of a bitmap of the same
+  // size: only that part of the view repaints.
+  void bitmapChanged(const QRect& area);
 
   double scale() const { return scale_; }
   // Changes the scale so that the picture point at anchor (client coordinates) stays there, as

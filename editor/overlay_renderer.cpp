@@ -212,7 +212,8 @@ void OverlayRenderer::drawGlyph(QImage& image, Glyph& g, int x, int y, QRgb colo
   }
 }
 
-void OverlayRenderer::drawLabel(QImage& image, std::uint16_t id, int centreX, int centreY, QRgb color) {
+template <class Each>
+void OverlayRenderer::layoutLabel(std::uint16_t id, int centreX, int centreY, Each each) {
   Face& f = face();
   int digits[5];
   int n = 0;
@@ -227,8 +228,50 @@ void OverlayRenderer::drawLabel(QImage& image, std::uint16_t id, int centreX, in
   }
   const int width = (width64 + 32) >> 6;  // rounded as the font's metrics round a text's width
   const int x = centreX - width / 2, y = centreY - f.height / 2;
-  for (int k = 0; k < n; ++k)
-    drawGlyph(image, glyph(f, digits[k], pen[k] & 63), x + (pen[k] >> 6), y, color);
+  for (int k = 0; k < n; ++k) each(glyph(f, digits[k], pen[k] & 63), x + (pen[k] >> 6), y);
+}
+
+void OverlayRenderer::drawLabel(QImage& image, std::uint16_t id, int centreX, int centreY, QRgb color) {
+  layoutLabel(id, centreX, centreY, [&](Glyph& g, int x, int y) { drawGlyph(image, g, x, y, color); });
+}
+
+namespace {
+
+// The frame's far edges: a zero width or height wraps to 65535, as the 16-bit fields do.
+int frameW1(const THWJAM_HEADER& h) { return static_cast<std::uint16_t>(h.Width - 1); }
+int frameH1(const THWJAM_HEADER& h) { return static_cast<std::uint16_t>(h.Height - 1); }
+
+}  // namespace
+
+void OverlayRenderer::drawTexture(QImage& image, const THWJAM_HEADER& h, QRgb color, int dx, int dy) {
+  const int left = h.left() - dx, top = h.top() - dy;
+  const int w1 = frameW1(h), h1 = frameH1(h);
+  drawFrame(image, left, top, w1, h1, color);
+  drawLabel(image, h.TextureID, left + w1 / 2, top + h1 / 2, color);
+}
+
+QRect OverlayRenderer::textureBox(const THWJAM_HEADER& h) {
+  const int left = h.left(), top = h.top(), w1 = frameW1(h), h1 = frameH1(h);
+  QRect box(left, top, w1 + 1, h1 + 1);
+  layoutLabel(h.TextureID, left + w1 / 2, top + h1 / 2, [&](Glyph& g, int x, int y) {
+    box |= QRect(x + g.left, y + g.top, g.right - g.left, g.bottom - g.top);
+  });
+  return box;
+}
+
+QRect OverlayRenderer::textureReach(const THWJAM_HEADER& h) {
+  // The label lies around the frame's centre, at most five digits wide, and its glyphs stick out
+  // of their boxes by less than half the line height.
+  Face& f = face();
+  if (f.labelReach < 0) {
+    std::int32_t widest = 0;
+    for (const std::int32_t a : f.advance) widest = std::max(widest, a);
+    for (const auto& row : f.pairAdvance)
+      for (const std::int32_t a : row) widest = std::max(widest, a);
+    f.labelReach = 5 * ((widest >> 6) + 1) + f.height;
+  }
+  const int reach = f.labelReach;
+  return QRect(h.left(), h.top(), frameW1(h) + 1, frameH1(h) + 1).adjusted(-reach, -reach, reach, reach);
 }
 
 void OverlayRenderer::render(const THWJAM& jam, const OverlaySettings& settings, int selected, QImage& image) {
@@ -241,15 +284,39 @@ void OverlayRenderer::render(const THWJAM& jam, const OverlaySettings& settings,
   for (int i = 0; i < static_cast<int>(jam.Headers.size()); ++i) {
     const bool isSelected = i == selected;
     if (!settings.ShowGrid && !(isSelected && settings.OnlyShowSelection)) continue;
-    const THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(i)];
-    const int left = h.left(), top = h.top();
-    // A zero width or height wraps to 65535, as the 16-bit fields do.
-    const int w1 = static_cast<std::uint16_t>(h.Width - 1);
-    const int h1 = static_cast<std::uint16_t>(h.Height - 1);
-    const QRgb color = isSelected ? chosen : normal;
-    drawFrame(image, left, top, w1, h1, color);
-    drawLabel(image, h.TextureID, left + w1 / 2, top + h1 / 2, color);
+    drawTexture(image, jam.Headers[static_cast<std::size_t>(i)], isSelected ? chosen : normal, 0, 0);
   }
+}
+
+std::vector<QRect> OverlayRenderer::renderSelectionChange(const THWJAM& jam, const OverlaySettings& settings,
+                                                          int oldSelected, int newSelected, QImage& image) {
+  std::vector<QRect> areas;
+  if (!jam.Canvas || oldSelected == newSelected || (!settings.ShowGrid && !settings.OnlyShowSelection)) return areas;
+  const int count = static_cast<int>(jam.Headers.size());
+  const QRect picture = image.rect();
+  for (const int i : {oldSelected, newSelected}) {
+    if (i < 0 || i >= count) continue;
+    const QRect area = textureBox(jam.Headers[static_cast<std::size_t>(i)]) & picture;
+    if (!area.isEmpty()) areas.push_back(area);
+  }
+  const QRgb normal = colorToPixel(settings.GridNormalColor);
+  const QRgb chosen = colorToPixel(settings.GridSelectedColor);
+  const qsizetype stride = image.bytesPerLine();
+  for (const QRect& area : areas) {
+    // The area as render() makes it: the canvas, then every frame and label that reaches into
+    // it, in table order, cut at its edges.
+    copyToImage(*jam.Canvas, image, area);
+    QImage part(image.bits() + area.top() * stride + area.left() * 4, area.width(), area.height(), stride,
+                image.format());
+    for (int i = 0; i < count; ++i) {
+      const bool isSelected = i == newSelected;
+      if (!settings.ShowGrid && !(isSelected && settings.OnlyShowSelection)) continue;
+      const THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(i)];
+      if (!textureReach(h).intersects(area)) continue;
+      drawTexture(part, h, isSelected ? chosen : normal, area.left(), area.top());
+    }
+  }
+  return areas;
 }
 
 }  // namespace quarvel

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <cstdint>
 #include <initializer_list>
@@ -34,6 +35,13 @@ class OverlayRenderer {
   // the texture drawn in the selection colour (-1, or any index that names no texture: none).
   void render(const THWJAM& jam, const OverlaySettings& settings, int selected, QImage& image);
 
+  // Brings an image that render() drew with oldSelected up to date for newSelected: only the
+  // boxes of the two textures' frames and labels are drawn again, with whatever else lies in
+  // them, as render() would draw them. Returns those boxes (image coordinates; none when the
+  // picture does not change).
+  std::vector<QRect> renderSelectionChange(const THWJAM& jam, const OverlaySettings& settings, int oldSelected,
+                                           int newSelected, QImage& image);
+
   // Width and height of a text in the labels' font.
   QSize textSize(const QString& text) const;
 
@@ -61,6 +69,7 @@ class OverlayRenderer {
     std::unique_ptr<Glyph> glyphs[10][64];
     bool probed = false;     // the digits have been drawn at the phases 0 and 63
     bool phaseFree = false;  // and came out the same: phase 0 serves every phase
+    int labelReach = -1;     // how far a label reaches from its centre at most; -1: not yet known
   };
 
   Face& face();
@@ -68,7 +77,16 @@ class OverlayRenderer {
   // Draws the ten digits at each of the phases into face.glyphs.
   void drawGlyphs(Face& face, std::initializer_list<int> phases);
   static void drawFrame(QImage& image, int left, int top, int w1, int h1, QRgb color);
+  // Places the glyphs of a label centred on a point: each(glyph, x, y) for every digit.
+  template <class Each>
+  void layoutLabel(std::uint16_t id, int centreX, int centreY, Each each);
   void drawLabel(QImage& image, std::uint16_t id, int centreX, int centreY, QRgb color);
+  // A texture's frame and label, drawn into image whose top-left corner is the picture's point
+  // (dx, dy).
+  void drawTexture(QImage& image, const THWJAM_HEADER& header, QRgb color, int dx, int dy);
+  // The pixels a texture's frame and label may cover: exactly, and at most (cheaper).
+  QRect textureBox(const THWJAM_HEADER& header);
+  QRect textureReach(const THWJAM_HEADER& header);
   static void drawGlyph(QImage& image, Glyph& glyph, int x, int y, QRgb color);
 
   QFont font_;

@@ -6,6 +6,9 @@
 #include <QPalette>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "editor/overlay_renderer.h"
 #include "editor/system_colors.h"
 #include "tools/sample_documents.h"
@@ -197,6 +200,65 @@ TEST_F(OverlayTest, LabelsAreWhatTheFontDrawsForTheWholeString) {
           const Box& b = boxes[static_cast<std::size_t>((y / kHeight) * kPerRow + x / kWidth)];
           FAIL() << "ID " << b.id << " differs at " << x << "," << y;
         }
+  }
+}
+
+TEST_F(OverlayTest, SelectionChangeRedrawsOnlyItsBoxesAsAFullRedrawWould) {
+  // A patterned canvas (so restored pixels show) under textures that overlap, cross the edges,
+  // lie off the canvas, wrap to 65535 wide, or are too small for their labels.
+  samples::CollectingReporter reporter;
+  THWJAM jam(reporter);
+  std::mt19937 random(21);
+  const int count = 60;
+  samples::makeEmpty(jam, count, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 256; ++x) jam.Canvas->setPixel(x, y, static_cast<Color>((x * 7 + y * 13) * 0x010305));
+  for (int i = 0; i < count; ++i) {
+    THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(i)];
+    h.Offset = THWJAM_HEADER::offsetOf(static_cast<int>(random() % 270), static_cast<int>(random() % 215));
+    h.Width = static_cast<std::uint16_t>(i % 17 == 0 ? 0 : 1 + random() % 90);
+    h.Height = static_cast<std::uint16_t>(1 + random() % 60);
+    h.TextureID = static_cast<std::uint16_t>(random() % (i % 2 ? 10 : 65536));
+  }
+  OverlaySettings gridAndSelection;
+  gridAndSelection.OnlyShowSelection = true;
+  OverlaySettings onlySelection;
+  onlySelection.ShowGrid = false;
+  onlySelection.OnlyShowSelection = true;
+  OverlaySettings nothing;
+  nothing.ShowGrid = false;
+  const struct {
+    const char* name;
+    OverlaySettings settings;
+  } settings[] = {{"grid", {}}, {"grid and selection", gridAndSelection}, {"selection only", onlySelection},
+                  {"nothing", nothing}};
+  const struct {
+    int from, to;
+  } moves[] = {{-1, 3}, {3, 7}, {7, 0}, {0, 59}, {59, 17}, {17, -1}, {5, 5}, {8, 60}};
+  for (const auto& s : settings) {
+    for (const auto& m : moves) {
+      SCOPED_TRACE(testing::Message() << s.name << ": " << m.from << " to " << m.to);
+      QImage image, expected;
+      renderer.render(jam, s.settings, m.from, image);
+      const QImage before = image.copy();
+      const std::vector<QRect> areas = renderer.renderSelectionChange(jam, s.settings, m.from, m.to, image);
+      renderer.render(jam, s.settings, m.to, expected);
+      ASSERT_EQ(image.size(), expected.size());
+      int wrong = 0, outside = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+          wrong += image.pixel(x, y) != expected.pixel(x, y);
+          const bool inArea = std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.contains(x, y); });
+          outside += !inArea && image.pixel(x, y) != before.pixel(x, y);
+        }
+      EXPECT_EQ(wrong, 0);
+      EXPECT_EQ(outside, 0);
+      // Only the two textures' boxes are drawn again, never the whole picture.
+      for (const QRect& a : areas) EXPECT_LT(a.width() * a.height(), image.width() * image.height() / 2);
+      if (before != expected) {
+        EXPECT_FALSE(areas.empty());
+      }
+    }
   }
 }
 
