@@ -1,6 +1,8 @@
 // Opening the largest sheet the editor allows (768 rows, 1792 textures) as the editor does it
 // the first time: load the file, then the first overlay redraw with a renderer that has drawn
-// nothing yet; beside Qt loading the same picture from a bitmap file that Qt wrote itself.
+// nothing yet; and the load alone. Beside them, Qt loading the same picture from a bitmap file
+// that Qt wrote itself. Run the load and Qt's with --benchmark_enable_random_interleaving, so
+// that neither meets the allocator in a state the other left behind more often.
 #include <QImage>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -56,6 +58,17 @@ void BM_OpenAndFirstDraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenAndFirstDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadFromFile(benchmark::State& state) {
+  const std::string& path = files().jam;
+  samples::CollectingReporter reporter;
+  for (auto _ : state) {
+    THWJAM jam(reporter);
+    if (!jam.LoadFromFile(path)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(jam.Canvas->scanLine(0));
+  }
+}
+BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMicrosecond);
 
 void BM_QImageLoadBmp(benchmark::State& state) {
   const QString path = QString::fromStdString(files().bmp);

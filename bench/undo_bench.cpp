@@ -2,7 +2,8 @@
 // 256 x 768 texture and a canvas-height change 768 -> 0 -> 768, each undo or redo timed alone;
 // once for the document alone (the step replaying its change) and once through the editor
 // window, which also redraws the picture and brings the tree up to date. Beside them, the memory
-// that 100 such steps hold.
+// that 100 steps hold: deletes of a whole-canvas texture of random pixels, of one of the
+// example sheet's pictures, and canvas-height changes.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -122,28 +123,72 @@ void BM_EditorCanvasHeight768To0To768(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorCanvasHeight768To0To768)->ArgName("redo")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Heap held by 100 steps: what the steps report, and what the allocator says they took.
+// The canvas a whole-canvas texture is deleted from, again and again: random 5-6-5 pixels, or
+// the example sheet's picture (as opened from its file) repeated down the 768 rows.
+Bitmap deletedPixels(bool random) {
+  Bitmap canvas(kCanvasWidth, 768, PixelFormat::Rgb24);
+  if (random) {
+    std::uint32_t seed = 21;
+    for (int y = 0; y < canvas.height(); ++y)
+      for (int x = 0; x < canvas.width(); ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        canvas.setPixel(x, y, Word565ToColor(static_cast<std::uint16_t>(seed >> 16)));
+      }
+    return canvas;
+  }
+  THWJAM example(reporter);
+  samples::makeExample(example);
+  THWJAM opened(reporter);
+  opened.LoadFromBytes(example.encodeFile());
+  const Bitmap& picture = *opened.Canvas;
+  for (int y = 0; y < canvas.height(); y += picture.height())
+    copyRect(picture, 0, 0, picture.width(), picture.height(), canvas, 0, y);
+  return canvas;
+}
+
+// Heap held by 100 steps: what the steps report, and what the allocator says they took (its
+// heap and its mapped blocks, where large ones go).
 void BM_MemoryOf100Steps(benchmark::State& state) {
-  const bool deletes = state.range(0) == 0;
+  enum { RandomDeletes, TypicalDeletes, Heights };
+  const auto kind = state.range(0);
   std::size_t reported = 0, heap = 0;
+  auto held = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
   for (auto _ : state) {
     Document doc;
-    // 100 textures covering the whole canvas, deleted one after another.
-    if (deletes)
+    const Bitmap pixels = kind == Heights ? Bitmap() : deletedPixels(kind == RandomDeletes);
+    // 100 textures covering the whole canvas, deleted one after another, each over the pixels.
+    if (kind != Heights)
       for (int i = 0; i < 99; ++i) appendTexture(doc.jam(), doc.jam().Headers.back());
-    const std::size_t before = mallinfo2().uordblks;
+    // A first step of each kind, so that buffers kept for the next ones are not counted.
+    Document warm;
+    if (kind == Heights)
+      warm.setHeight(0);
+    else
+      warm.deleteWholeCanvasTexture();
+    const std::size_t before = held();
     for (int i = 0; i < 100; ++i) {
-      if (deletes)
-        doc.deleteWholeCanvasTexture();
-      else
+      if (kind == Heights) {
         doc.setHeight(i % 2 == 0 ? 0 : 768);
+      } else {
+        copyRect(pixels, 0, 0, pixels.width(), pixels.height(), *doc.jam().Canvas, 0, 0);
+        doc.deleteWholeCanvasTexture();
+      }
     }
-    heap = mallinfo2().uordblks - before;
+    heap = held() - before;
     reported = doc.history.storedBytes();
   }
   state.counters["stored_MB"] = static_cast<double>(reported) / 1e6;
   state.counters["heap_MB"] = static_cast<double>(heap) / 1e6;
 }
-BENCHMARK(BM_MemoryOf100Steps)->ArgName("height")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryOf100Steps)
+    ->ArgName("random_typical_height")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -54,9 +54,9 @@ PixelsStep::PixelsStep(const QString& name, CanvasPatch before) : DocumentStep(n
 void PixelsStep::revert(THWJAM& jam) { patch_ = applyPatch(*jam.Canvas, patch_); }
 void PixelsStep::reapply(THWJAM& jam) { patch_ = applyPatch(*jam.Canvas, patch_); }
 
-CanvasStep::CanvasStep(const QString& name, Bitmap before) : DocumentStep(name), canvas_(std::move(before)) {}
-void CanvasStep::revert(THWJAM& jam) { canvas_ = replaceCanvas(jam, std::move(canvas_)); }
-void CanvasStep::reapply(THWJAM& jam) { canvas_ = replaceCanvas(jam, std::move(canvas_)); }
+CanvasStep::CanvasStep(const QString& name, Bitmap before) : DocumentStep(name), canvas_(before) {}
+void CanvasStep::revert(THWJAM& jam) { canvas_ = PackedPixels(replaceCanvas(jam, canvas_.unpack())); }
+void CanvasStep::reapply(THWJAM& jam) { canvas_ = PackedPixels(replaceCanvas(jam, canvas_.unpack())); }
 
 DocumentHistory::DocumentHistory(Quarvel2Global& state, QObject* parent) : QObject(parent), state_(state) {
   stack_.setUndoLimit(kStepLimit);

@@ -28,11 +28,6 @@ struct StepEffect {
   bool canvasHeight = false;  // the canvas changed its height
 };
 
-// The bytes of a bitmap's pixels.
-inline std::size_t pixelBytes(const Bitmap& bitmap) {
-  return bitmap.bytesPerLine() * static_cast<std::size_t>(bitmap.height());
-}
-
 // One undoable change. It is recorded after the change was made, so the stack's first redo
 // does nothing; later undos and redos replay the change on the document.
 class DocumentStep : public QUndoCommand {
@@ -82,7 +77,7 @@ class DeleteTextureStep : public DocumentStep {
   StepEffect effect(bool undone) const override {
     return undone ? StepEffect{.textureAdded = deleted_.index} : StepEffect{.textureRemoved = deleted_.index};
   }
-  std::size_t storedBytes() const override { return pixelBytes(deleted_.pixels.pixels); }
+  std::size_t storedBytes() const override { return deleted_.pixels.storedBytes(); }
 
  protected:
   void revert(THWJAM& jam) override;
@@ -112,7 +107,7 @@ class CanvasHeightStep : public DocumentStep {
  public:
   explicit CanvasHeightStep(CanvasResize resize);
   StepEffect effect(bool) const override { return {.canvasHeight = true}; }
-  std::size_t storedBytes() const override { return pixelBytes(resize_.droppedRows.pixels); }
+  std::size_t storedBytes() const override { return resize_.droppedRows.storedBytes(); }
 
  protected:
   void revert(THWJAM& jam) override;
@@ -142,7 +137,7 @@ class BlackFixStep : public DocumentStep {
 class PixelsStep : public DocumentStep {
  public:
   PixelsStep(const QString& name, CanvasPatch before);
-  std::size_t storedBytes() const override { return pixelBytes(patch_.pixels); }
+  std::size_t storedBytes() const override { return patch_.storedBytes(); }
 
  protected:
   void revert(THWJAM& jam) override;
@@ -157,14 +152,14 @@ class PixelsStep : public DocumentStep {
 class CanvasStep : public DocumentStep {
  public:
   CanvasStep(const QString& name, Bitmap before);
-  std::size_t storedBytes() const override { return pixelBytes(canvas_); }
+  std::size_t storedBytes() const override { return canvas_.storedBytes(); }
 
  protected:
   void revert(THWJAM& jam) override;
   void reapply(THWJAM& jam) override;
 
  private:
-  Bitmap canvas_;
+  PackedPixels canvas_;
 };
 
 class DocumentHistory : public QObject {

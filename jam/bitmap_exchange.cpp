@@ -74,16 +74,19 @@ CanvasPatch loadTextureImport(const THWJAM& jam, const THWJAM_HEADER& texture, c
   const int top = std::clamp(texture.top(), 0, canvas.height());
   const int right = std::clamp(texture.left() + texture.Width, left, canvas.width());
   const int bottom = std::clamp(texture.top() + texture.Height, top, canvas.height());
-  CanvasPatch patch{left, top, Bitmap(right - left, bottom - top, canvas.pixelFormat())};
-  copyRect(loaded.bitmap, left - texture.left(), top - texture.top(), right - left, bottom - top, patch.pixels, 0, 0);
-  return patch;
+  Bitmap pixels(right - left, bottom - top, canvas.pixelFormat());
+  copyRect(loaded.bitmap, left - texture.left(), top - texture.top(), right - left, bottom - top, pixels, 0, 0);
+  return {left, top, PackedPixels(pixels)};
 }
 
 CanvasPatch applyPatch(Bitmap& canvas, const CanvasPatch& patch) {
-  const int w = patch.pixels.width(), h = patch.pixels.height();
-  CanvasPatch before{patch.left, patch.top, Bitmap(w, h, canvas.pixelFormat())};
-  copyRect(canvas, patch.left, patch.top, w, h, before.pixels, 0, 0);
-  copyRect(patch.pixels, 0, 0, w, h, canvas, patch.left, patch.top);
+  // What the patch covers on the canvas (all of it, for the patches an import makes).
+  const int left = std::clamp(patch.left, 0, canvas.width());
+  const int top = std::clamp(patch.top, 0, canvas.height());
+  const int right = std::clamp(patch.left + patch.pixels.width(), left, canvas.width());
+  const int bottom = std::clamp(patch.top + patch.pixels.height(), top, canvas.height());
+  CanvasPatch before{left, top, PackedPixels::fromArea(canvas, left, top, right - left, bottom - top)};
+  patch.restore(canvas);
   return before;
 }
 

@@ -9,6 +9,7 @@
 
 #include "jam/dither.h"
 #include "jam/hwjam.h"
+#include "jam/packed_pixels.h"
 #include "platform/bitmap.h"
 
 namespace quarvel {
@@ -19,11 +20,18 @@ class ImportRefused : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Pixels for the rectangle of a canvas whose top-left corner is (left, top).
+// Pixels for the rectangle of a canvas whose top-left corner is (left, top), packed as the
+// undo history keeps them.
 struct CanvasPatch {
   int left = 0;
   int top = 0;
-  Bitmap pixels;
+  PackedPixels pixels;
+
+  // Puts the pixels onto the canvas at their place, converted to its pixel format and clipped
+  // to it.
+  void restore(Bitmap& canvas) const { pixels.unpackInto(canvas, left, top); }
+  // Heap bytes the patch holds.
+  std::size_t storedBytes() const { return pixels.storedBytes(); }
 
   bool operator==(const CanvasPatch&) const = default;
 };

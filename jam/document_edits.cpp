@@ -28,12 +28,12 @@ void syncCount(THWJAM& jam) { jam.TextureCount = static_cast<std::int16_t>(jam.H
 // Puts kept pixels back where they came from. They always fit, as the canvas is back in the
 // state they were taken from; anything else is a fault, not something to clip quietly.
 void putBack(Bitmap& canvas, const CanvasPatch& patch) {
-  const Bitmap& pixels = patch.pixels;
+  const PackedPixels& pixels = patch.pixels;
   if (pixels.width() == 0 || pixels.height() == 0) return;
   if (pixels.pixelFormat() != canvas.pixelFormat() || patch.left < 0 || patch.top < 0 ||
       patch.left + pixels.width() > canvas.width() || patch.top + pixels.height() > canvas.height())
     throw std::logic_error("The kept pixels do not fit the canvas");
-  copyRect(pixels, 0, 0, pixels.width(), pixels.height(), canvas, patch.left, patch.top);
+  patch.restore(canvas);
 }
 
 // Fills a rectangle that lies inside the bitmap: one row pixel by pixel, the others copied.
@@ -52,11 +52,9 @@ CanvasPatch copyPixels(const Bitmap& bitmap, int left, int top, int width, int h
   const std::int64_t x0 = std::max<std::int64_t>(left, 0), y0 = std::max<std::int64_t>(top, 0);
   const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{left} + std::max(width, 0), bitmap.width());
   const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{top} + std::max(height, 0), bitmap.height());
-  if (x0 >= x1 || y0 >= y1) return {0, 0, Bitmap(0, 0, bitmap.pixelFormat())};
-  CanvasPatch patch{static_cast<int>(x0), static_cast<int>(y0),
-                    Bitmap(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), bitmap.pixelFormat())};
-  copyRect(bitmap, patch.left, patch.top, patch.pixels.width(), patch.pixels.height(), patch.pixels, 0, 0);
-  return patch;
+  if (x0 >= x1 || y0 >= y1) return {0, 0, PackedPixels::fromArea(bitmap, 0, 0, 0, 0)};
+  const int x = static_cast<int>(x0), y = static_cast<int>(y0);
+  return {x, y, PackedPixels::fromArea(bitmap, x, y, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0))};
 }
 
 void setPixels(Bitmap& bitmap, std::span<const std::int32_t> positions, Color color) {

@@ -37,7 +37,7 @@ inline constexpr THWJAM_HEADER kNewTextureTemplate = [] {
   return h;
 }();
 
-// The part of the rectangle that lies inside the bitmap, with its present pixels.
+// The part of the rectangle that lies inside the bitmap, with its present pixels (packed).
 CanvasPatch copyPixels(const Bitmap& bitmap, int left, int top, int width, int height);
 
 // Sets the pixels at the given positions (y * width + x) to one colour.

@@ -151,30 +151,44 @@ bool THWJAM::loadFrom(Source& src) {
   if (CanvasHeight < 0)
     throw JamRangeError("Error: Invalid canvas height (" + std::to_string(CanvasHeight) + ").");
 
-  std::vector<std::uint16_t> words(static_cast<std::size_t>(DataSize) / 2, 0);
+  // The words are decoded straight into the canvas's own buffer, at its end, and turned into
+  // 24-bit rows in place from the front: row y's 768 bytes end where the words of row y + 1
+  // begin at the earliest (when the headers fit in the 256 bytes a row grows by, the words
+  // start at 256 * H), so no row is overwritten before it is read. With more headers than
+  // that, the buffer is longer and the rows lie even further back.
+  const std::size_t wordBytes = static_cast<std::size_t>(DataSize);
+  const std::size_t canvasBytes = static_cast<std::size_t>(CanvasHeight) * kCanvasWidth * 3;
+  const std::size_t bufferBytes = std::max(canvasBytes, wordBytes);
+  std::vector<std::uint8_t> buffer(bufferBytes, 0);
+  std::uint8_t* const fileBytes = buffer.data() + (bufferBytes - wordBytes);
   try {
+    // The decoder stores whole words; the offset is even, and the buffer is aligned for them.
+    const std::span<std::uint16_t> words(reinterpret_cast<std::uint16_t*>(fileBytes), wordBytes / 2);
     const rle::DecodeResult result = rle::decode(src, words);
     if (!result.complete) reporter_->showError("Read beyond end of file");
   } catch (const FileError& e) {
     // What was decoded before the read error stays; the rest reads as zero.
     reporter_->showError(e.what());
   }
-  rle::wordsToHostOrder(words);
 
   if (TextureCount < 0)
     throw JamRangeError("Error: Invalid texture count (" + std::to_string(TextureCount) + ").");
 
+  // The decoded bytes are in file order: headers as the file stores them, then the pixel words.
+  const std::size_t headerBytes = static_cast<std::size_t>(TextureCount) * THWJAM_HEADER::kSize;
   Headers.resize(static_cast<std::size_t>(TextureCount));
-  for (std::size_t i = 0; i < Headers.size(); ++i) {
-    std::uint8_t bytes[THWJAM_HEADER::kSize];
-    for (int k = 0; k < 16; ++k) store16(bytes + 2 * k, words[i * 16 + k]);
-    Headers[i] = THWJAM_HEADER::fromBytes(bytes);
-  }
+  for (std::size_t i = 0; i < Headers.size(); ++i)
+    Headers[i] = THWJAM_HEADER::fromBytes(fileBytes + i * THWJAM_HEADER::kSize);
 
-  Canvas = std::make_unique<Bitmap>(kCanvasWidth, CanvasHeight, PixelFormat::Rgb24);
-  const std::uint16_t* pixels = words.data() + static_cast<std::size_t>(TextureCount) * 16;
-  for (int y = 0; y < CanvasHeight; ++y)
-    wordsToRow(pixels + static_cast<std::size_t>(y) * kCanvasWidth, Canvas->scanLine(y));
+  const std::uint8_t* pixels = fileBytes + headerBytes;
+  for (int y = 0; y < CanvasHeight; ++y) {
+    // The row's words are taken out first: the last row's output reaches over its own words.
+    std::uint16_t row[kCanvasWidth];
+    std::memcpy(row, pixels + static_cast<std::size_t>(y) * kRowBytes, kRowBytes);
+    rle::wordsToHostOrder(row);
+    wordsToRow(row, buffer.data() + static_cast<std::size_t>(y) * kCanvasWidth * 3);
+  }
+  Canvas = std::make_unique<Bitmap>(kCanvasWidth, CanvasHeight, PixelFormat::Rgb24, std::move(buffer));
   return true;
 }
 

@@ -175,14 +175,25 @@ void encode(std::span<const std::uint16_t> words, std::vector<std::uint8_t>& out
   const std::size_t count = words.size();
   if (count == 0) return;
   const std::uint16_t* w = words.data();
-  // Room for the most any sequence needs (two bytes a word, a control byte for each full
-  // literal and one for a last literal of one word) and for the overwrite of a block.
-  const std::size_t base = out.size();
-  out.resize(base + 2 * count + count / kMaxRun + 2 + 16);
-  std::uint8_t* p = out.data() + base;
+  // Room is made as the code grows, a block at a time, always enough for the longest run or
+  // literal and the overwrite of a block: making room for the worst case at once would zero
+  // twice the bytes most pictures code to.
+  constexpr std::size_t kTokenRoom = 1 + 2 * kMaxRun + 16;
+  constexpr std::size_t kGrowth = std::size_t{64} << 10;
+  const std::size_t worst = 2 * count + count / kMaxRun + 2 + 16;
+  std::size_t pos = out.size();
+  out.resize(pos + std::min(worst, kGrowth));
+  std::uint8_t* p = out.data() + pos;
+  std::uint8_t* end = out.data() + out.size();
 
   std::size_t i = 0;
   while (i < count) {
+    if (static_cast<std::size_t>(end - p) < kTokenRoom) {
+      pos = static_cast<std::size_t>(p - out.data());
+      out.resize(out.size() + kGrowth);
+      p = out.data() + pos;
+      end = out.data() + out.size();
+    }
     const std::size_t limit = std::min(count, i + kMaxRun);
     const std::size_t r = runEnd(w, i, limit) - i;
     if (r >= 2) {

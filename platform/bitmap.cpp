@@ -10,6 +10,17 @@ int bytesPerPixel(PixelFormat format) { return format == PixelFormat::Rgb24 ? 3 
 
 Bitmap::Bitmap(int width, int height, PixelFormat format) : format_(format) { setSize(width, height); }
 
+Bitmap::Bitmap(int width, int height, PixelFormat format, std::vector<std::uint8_t> pixels)
+    : width_(width), height_(height), format_(format), data_(std::move(pixels)) {
+  if (width < 0 || height < 0) throw std::invalid_argument("Invalid bitmap size");
+  const std::size_t size = bytesPerLine() * static_cast<std::size_t>(height);
+  if (data_.size() < size) throw std::invalid_argument("Too few bytes for the bitmap");
+  // A buffer much larger than the picture would hold its surplus for the picture's lifetime.
+  const bool large = data_.size() - size > size / 4;
+  data_.resize(size);
+  if (large) data_.shrink_to_fit();
+}
+
 void Bitmap::setWidth(int width) { setSize(width, height_); }
 void Bitmap::setHeight(int height) { setSize(width_, height); }
 

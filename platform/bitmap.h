@@ -22,6 +22,9 @@ class Bitmap {
  public:
   Bitmap() = default;
   Bitmap(int width, int height, PixelFormat format);
+  // Takes rows already laid out in pixels (at least height * bytesPerLine bytes; the rest is
+  // cut off), so that a reader can build the picture in the picture's own buffer.
+  Bitmap(int width, int height, PixelFormat format, std::vector<std::uint8_t> pixels);
 
   int width() const { return width_; }
   int height() const { return height_; }

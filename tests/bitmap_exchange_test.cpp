@@ -198,7 +198,7 @@ TEST_F(BitmapExchangeTest, PngKindsForTheCanvasAndForTextures) {
       const CanvasPatch patch = loadTextureImport(jam, t, write("texture.png", v.bytes));
       Bitmap expected = v.picture;
       expected.setPixelFormat(format);
-      EXPECT_EQ(patch.pixels, expected);
+      EXPECT_EQ(patch.pixels.unpack(), expected);
     }
   }
 }

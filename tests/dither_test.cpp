@@ -105,8 +105,8 @@ TEST(DitherTest, BothImportsDitherOnlyWhenAsked) {
 
   const Bitmap canvasPlain = loadCanvasImport(jam, file);
   const Bitmap canvasDithered = loadCanvasImport(jam, file, ColorReduction::Dither);
-  const Bitmap texturePlain = loadTextureImport(jam, texture, file).pixels;
-  const Bitmap textureDithered = loadTextureImport(jam, texture, file, ColorReduction::Dither).pixels;
+  const Bitmap texturePlain = loadTextureImport(jam, texture, file).pixels.unpack();
+  const Bitmap textureDithered = loadTextureImport(jam, texture, file, ColorReduction::Dither).pixels.unpack();
   EXPECT_EQ(canvasPlain, picture);
   EXPECT_EQ(texturePlain, picture);
   EXPECT_EQ(canvasDithered, ditherTo565(picture));

@@ -183,7 +183,7 @@ TEST_F(DocumentEditsTest, PixelsAreCopiedClippedAndSetByPosition) {
   const CanvasPatch patch = copyPixels(*jam.Canvas, 250, 2, 20, 3);
   EXPECT_EQ((std::vector<int>{patch.left, patch.top, patch.pixels.width(), patch.pixels.height()}),
             (std::vector<int>{250, 2, 6, 3}));
-  EXPECT_EQ(patch.pixels.pixel(5, 2), jam.Canvas->pixel(255, 4));
+  EXPECT_EQ(patch.pixels.unpack().pixel(5, 2), jam.Canvas->pixel(255, 4));
   EXPECT_EQ(copyPixels(*jam.Canvas, -8, 20, 4, 4).pixels.width(), 0);
 
   setPixels(*jam.Canvas, std::vector<std::int32_t>{0, 257}, 0);

@@ -338,6 +338,22 @@ TEST_F(JamDocumentTest, EmptyDocumentIsTheEightByteHeader) {
   EXPECT_EQ(testing::readBytes(dir / "again.jam"), jamFile(0, 0));
 }
 
+// textureCount distinct headers over a canvas of noise: the loader builds the canvas in the
+// buffer it decodes into, so the proportion of headers to rows matters.
+void makeNoisy(THWJAM& jam, int textureCount, int canvasHeight) {
+  samples::makeEmpty(jam, textureCount, canvasHeight);
+  std::uint32_t seed = static_cast<std::uint32_t>(textureCount * 769 + canvasHeight);
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (THWJAM_HEADER& h : jam.Headers) {
+    h.Offset = static_cast<std::int32_t>(next());
+    h.Width = static_cast<std::uint16_t>(next() >> 16);
+    h.TextureID = static_cast<std::uint16_t>(next() >> 16);
+    h.Reserved2[3] = static_cast<std::uint8_t>(next() >> 24);
+  }
+  for (int y = 0; y < canvasHeight; ++y)
+    for (int x = 0; x < kCanvasWidth; ++x) jam.Canvas->setPixel(x, y, next() >> 8);
+}
+
 TEST_F(JamDocumentTest, LoadAndSaveGiveBackTheSameBytes) {
   const struct {
     const char* name;
@@ -356,6 +372,13 @@ TEST_F(JamDocumentTest, LoadAndSaveGiveBackTheSameBytes) {
          jam.Headers[1].Reserved1[9] = 0x01;
          jam.Canvas->fill(0xFFFFFF);
        }},
+      {"no rows, headers only", [](THWJAM& jam) { makeNoisy(jam, 5, 0); }},
+      {"one row, no headers", [](THWJAM& jam) { makeNoisy(jam, 0, 1); }},
+      {"headers filling a third of the rows' bytes", [](THWJAM& jam) { makeNoisy(jam, 16, 2); }},
+      {"one header more than that", [](THWJAM& jam) { makeNoisy(jam, 17, 2); }},
+      {"headers far beyond the rows", [](THWJAM& jam) { makeNoisy(jam, 3000, 5); }},
+      {"all rows, one header", [](THWJAM& jam) { makeNoisy(jam, 1, 768); }},
+      {"the most textures", samples::makeMostTextures},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
