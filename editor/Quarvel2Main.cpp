@@ -363,6 +363,17 @@ void TFQuarvel2::FormCreate(const std::vector<std::string>& arguments) {
   if (shell_)
     recentFiles_ = new RecentFilesMenu(*FileMenu, *N2, *shell_,
                                        [this](const std::string& file) { dfsMRUMRUItemClick(file); });
+  // The command-line file now, so that the window's first paint shows it; its boxes wait until
+  // the window has been drawn (FormShow).
+  if (!state_.CurrentFileName.empty()) {
+    holdErrors_ = true;
+    try {
+      OpenDocument(std::string(state_.CurrentFileName));
+    } catch (...) {
+      heldFailure_ = std::current_exception();
+    }
+    holdErrors_ = false;
+  }
 }
 
 void TFQuarvel2::FormDestroy() {
@@ -424,7 +435,12 @@ bool TFQuarvel2::event(QEvent* e) {
   return QMainWindow::event(e);
 }
 
-void TFQuarvel2::showError(const std::string& message) { host_.showError(displayText(message)); }
+void TFQuarvel2::showError(const std::string& message) {
+  if (holdErrors_)
+    heldErrors_.push_back(message);
+  else
+    host_.showError(displayText(message));
+}
 
 void TFQuarvel2::clearView() {
   QImage& bitmap = JAMImage32->bitmap();
@@ -447,8 +463,9 @@ void TFQuarvel2::OpenDocument(const std::string& path) {
       JAMTreeNT->clear();
       clearView();
       state_.JAMLoaded = false;
+      // The emptied window shows while the next file loads.
+      repaint();
     }
-    repaint();
     state_.CurrentJAM = std::make_unique<THWJAM>(*this);
     loaded = state_.CurrentJAM->LoadFromFile(path);
   } catch (...) {
@@ -477,8 +494,10 @@ void TFQuarvel2::OpenDocument(const std::string& path) {
   }
   cursor.restore();
   EnableDocumentCommands(state_.JAMLoaded);
-  raise();
-  activateWindow();
+  if (isVisible()) {
+    raise();
+    activateWindow();
+  }
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -609,15 +628,31 @@ void TFQuarvel2::Exit1Click() {
   emit terminateRequested();
 }
 
+TFQuarvel2About* TFQuarvel2::aboutDialog() {
+  if (!FQuarvel2About && dialogMakers_.about) dialogMakers_.about();
+  return FQuarvel2About;
+}
+
+TFTextureProperties* TFQuarvel2::propertiesDialog() {
+  if (!FTextureProperties && dialogMakers_.properties) dialogMakers_.properties();
+  return FTextureProperties;
+}
+
+TFOptions* TFQuarvel2::optionsDialog() {
+  if (!FOptions && dialogMakers_.options) dialogMakers_.options();
+  return FOptions;
+}
+
 void TFQuarvel2::Options1Click() {
-  if (!FOptions || host_.execDialog(*FOptions) != QDialog::Accepted) return;
+  TFOptions* options = optionsDialog();
+  if (!options || host_.execDialog(*options) != QDialog::Accepted) return;
   // New grid colours and settings show at once.
   DrawOverlay(state_.SelectedTexture);
   TBGrid->setChecked(state_.ShowGrid);
 }
 
 void TFQuarvel2::About1Click() {
-  if (FQuarvel2About) host_.execDialog(*FQuarvel2About);
+  if (TFQuarvel2About* about = aboutDialog()) host_.execDialog(*about);
 }
 
 bool TFQuarvel2::FormCloseQuery() { return files_->askToSaveChanges(); }
@@ -648,23 +683,15 @@ void TFQuarvel2::paintEvent(QPaintEvent* event) {
   QMainWindow::paintEvent(event);
   if (painted_) return;
   painted_ = true;
-  // The first show's work (its boxes, the command-line file) comes right after this paint
-  // pass, so that no box ever stands over a window not yet drawn.
+  // The first show's boxes come right after this paint pass, so that no box ever stands over a
+  // window not yet drawn.
   QMetaObject::invokeMethod(
       this,
       [this] {
-        for (const std::function<void()>& work : std::exchange(afterFirstPaint_, {})) runGuarded(work);
         runGuarded([this] { FormShow(); });
         firstShowDone_ = true;
       },
       Qt::QueuedConnection);
-}
-
-void TFQuarvel2::runAfterFirstPaint(std::function<void()> work) {
-  if (painted_)
-    QMetaObject::invokeMethod(this, [work = std::move(work)] { runGuarded(work); }, Qt::QueuedConnection);
-  else
-    afterFirstPaint_.push_back(std::move(work));
 }
 
 void TFQuarvel2::FormShow() {
@@ -673,9 +700,9 @@ void TFQuarvel2::FormShow() {
     for (const std::string& warning : shell_->takeWarnings())
       host_.messageBox(MessageKind::Warning, QStringLiteral("Warning"), displayText(warning),
                        {MessageButton::Ok});
-  // A copy: a failed open empties the current file name. A document opened before the window
-  // was first drawn (a drop) has taken the command-line file's place.
-  if (!state_.CurrentFileName.empty() && !state_.JAMLoaded) OpenDocument(std::string(state_.CurrentFileName));
+  // Then what opening the command-line file had to say, in the order it was said.
+  for (const std::string& message : std::exchange(heldErrors_, {})) showError(message);
+  if (heldFailure_) std::rethrow_exception(std::exchange(heldFailure_, nullptr));
 }
 
 void TFQuarvel2::dfsMRUMRUItemClick(const std::string& fileName) {

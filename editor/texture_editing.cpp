@@ -35,8 +35,9 @@ bool selectionNamesTexture(TFQuarvel2& window, const Quarvel2Global& state) {
 THWJAM& TextureEditing::document() { return *state_.CurrentJAM; }
 
 bool TextureEditing::runPropertiesDialog() {
-  if (!window_.FTextureProperties) throw std::logic_error("The texture properties dialog is not there");
-  return host_.execDialog(*window_.FTextureProperties) == QDialog::Accepted;
+  TFTextureProperties* dialog = window_.propertiesDialog();
+  if (!dialog) throw std::logic_error("The texture properties dialog is not there");
+  return host_.execDialog(*dialog) == QDialog::Accepted;
 }
 
 void TextureEditing::addTexture() {

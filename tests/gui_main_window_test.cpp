@@ -121,41 +121,63 @@ class PaintCounter : public QObject {
   }
 };
 
-TEST_F(MainWindowTest, CommandLineFileOpensRightAfterTheFirstPaint) {
+TEST_F(MainWindowTest, CommandLineFileShowsInTheFirstPaint) {
   const QString path = save("cars.jam", samples::makeExample);
   TFQuarvel2& w = make({path, "ignored"});
-  EXPECT_EQ(w.windowTitle(), "Quarvel2000");
-  EXPECT_EQ(state.CurrentFileName, path.toStdString());
-  PaintCounter painted(w);
-  int paintsWhenOpened = -1;
-  QObject::connect(w.JAMTreeNT->model(), &QAbstractItemModel::rowsInserted, &w, [&] { paintsWhenOpened = painted.paints; });
-  w.show();
-  EXPECT_FALSE(state.JAMLoaded);
-  ASSERT_TRUE(waitUntil([&] { return w.firstShowDone(); }));
+  // Opened before the window is first shown, without drawing anything.
   EXPECT_TRUE(state.JAMLoaded);
+  EXPECT_EQ(state.CurrentFileName, path.toStdString());
   EXPECT_EQ(w.windowTitle(), "Quarvel2000 - [ cars.jam ]");
-  EXPECT_GT(paintsWhenOpened, 0);
+  // The picture's first paint already shows the sheet.
+  PaintCounter painted(*w.JAMImage32->viewport());
+  bool loadedAtFirstPaint = false;
+  struct FirstPaint : QObject {
+    std::function<void()> seen;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint && seen) std::exchange(seen, nullptr)();
+      return false;
+    }
+  } firstPaint;
+  firstPaint.seen = [&] { loadedAtFirstPaint = state.JAMLoaded && !w.JAMImage32->bitmap().isNull(); };
+  w.JAMImage32->viewport()->installEventFilter(&firstPaint);
+  ASSERT_TRUE(showUntilFirstShowDone(w));
+  EXPECT_GT(painted.paints, 0);
+  EXPECT_TRUE(loadedAtFirstPaint);
+  EXPECT_TRUE(host.messages.empty());
 }
 
-TEST(StartUp, TheDialogsAreMadeInTheirOrderRightAfterTheFirstPaint) {
+TEST(StartUp, TheDialogsAreMadeWhenFirstUsed) {
   ScriptedHost host;
   Quarvel2App app(host, {}, nullptr);
   TFQuarvel2& w = *app.FQuarvel2;
+  ASSERT_TRUE(showUntilFirstShowDone(w));
   EXPECT_EQ(w.FQuarvel2About, nullptr);
   EXPECT_EQ(w.FTextureProperties, nullptr);
   EXPECT_EQ(w.FOptions, nullptr);
-  PaintCounter painted(w);
-  ASSERT_TRUE(showUntilFirstShowDone(w));
-  ASSERT_TRUE(app.FQuarvel2About && app.FTextureProperties && app.FOptions);
+  auto closes = [](QDialog&) { return int(QDialog::Rejected); };
+  host.dialogAnswers.push_back(closes);
+  w.About1->trigger();
+  ASSERT_TRUE(app.FQuarvel2About);
   EXPECT_EQ(w.FQuarvel2About, app.FQuarvel2About.get());
-  EXPECT_EQ(w.FTextureProperties, app.FTextureProperties.get());
+  EXPECT_EQ(w.FOptions, nullptr);
+  EXPECT_EQ(w.FTextureProperties, nullptr);
+  host.dialogAnswers.push_back(closes);
+  w.Options1->trigger();
+  ASSERT_TRUE(app.FOptions);
   EXPECT_EQ(w.FOptions, app.FOptions.get());
-  ASSERT_GE(painted.paintsAtNewChild.size(), 3u);
-  for (int paints : painted.paintsAtNewChild) EXPECT_GT(paints, 0);
-  const QObjectList children = w.children();
-  auto position = [&](QObject* dialog) { return children.indexOf(dialog); };
-  EXPECT_LT(position(w.FQuarvel2About), position(w.FTextureProperties));
-  EXPECT_LT(position(w.FTextureProperties), position(w.FOptions));
+  EXPECT_EQ(w.FTextureProperties, nullptr);
+  // Used again, a dialog is the same one.
+  TFQuarvel2About* about = w.FQuarvel2About;
+  host.dialogAnswers.push_back(closes);
+  w.About1->trigger();
+  EXPECT_EQ(w.FQuarvel2About, about);
+  EXPECT_EQ(host.dialogs, (std::vector<QString>{"FQuarvel2About", "FOptions", "FQuarvel2About"}));
+  ASSERT_TRUE(w.propertiesDialog());
+  EXPECT_EQ(w.FTextureProperties, app.FTextureProperties.get());
+  // They belong to the main window.
+  for (QObject* dialog : {static_cast<QObject*>(w.FQuarvel2About), static_cast<QObject*>(w.FTextureProperties),
+                          static_cast<QObject*>(w.FOptions)})
+    EXPECT_EQ(dialog->parent(), &w);
 }
 
 TEST_F(MainWindowTest, ErrorBoxAboutTheCommandLineFileStandsOverADrawnWindow) {
