@@ -2,7 +2,9 @@
 #include <QFile>
 #include <QObject>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <QSocketNotifier>
 #include <csignal>
 #include <filesystem>
@@ -11,12 +13,14 @@
 #include <vector>
 #include <unistd.h>
 
+#include "dialogs/widget_modal_host.h"
 #include "app/startup.h"
 #include "app/startup_probe.h"
+#include "document/jam_document.h"
 #include "editor/Quarvel2Main.h"
-#include "editor/application.h"
-#include "editor/editor_style.h"
-#include "editor/shell_services.h"
+#include "ui/application.h"
+#include "ui/editor_style.h"
+#include "shell/shell_services.h"
 #include "platform/utf8.h"
 #include "shell/command_line.h"
 
@@ -69,6 +73,19 @@ std::string programFilePath() {
 
 int main(int argc, char** argv) {
   using namespace quarvel;
+  // Answered without a window, so they work on a terminal without a display.
+  const EditorCommandLine commandLine = parseEditorCommandLine(std::vector<std::string>(argv + (argc > 0), argv + argc));
+  if (commandLine.action != EditorCommandLine::Action::Edit) {
+    if (commandLine.action == EditorCommandLine::Action::ShowHelp)
+      std::fputs(editorUsage().c_str(), stdout);
+    else
+      std::printf("quarvel %s\n", QUARVEL_VERSION);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "quarvel: write error: %s\n", std::strerror(errno));
+      return 1;
+    }
+    return 0;
+  }
   if (!displayAvailable()) {
     std::fprintf(stderr,
                  "quarvel: there is no display to show the editor on.\n"
@@ -98,16 +115,16 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   {
-    // The first argument is the file, kept as the system's bytes. It becomes a full path, so
+    // The file argument, kept as the system's bytes. It becomes a full path, so
     // the recently-used list and the folders work from anywhere.
-    const std::string file = absoluteFileName(fileToOpen(argc, argv));
+    const std::string file = absoluteFileName(commandLine.file);
     const std::vector<std::string> arguments = file.empty() ? std::vector<std::string>{} : std::vector{file};
     Quarvel2App windows(host, arguments, shell.get());
     host.setParent(windows.FQuarvel2.get());
     QObject::connect(windows.FQuarvel2.get(), &TFQuarvel2::terminateRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     closeOnTerminationSignals(windows.FQuarvel2.get());
-    StartupProbe::installIfAsked(*windows.FQuarvel2, [&windows] { return windows.state.JAMLoaded; }, !file.empty());
+    StartupProbe::installIfAsked(*windows.FQuarvel2, [&windows] { return windows.FQuarvel2->document().JAMLoaded(); }, !file.empty());
     windows.FQuarvel2->show();
     status = QApplication::exec();
   }

@@ -4,7 +4,7 @@
 #include "dialogs/Quarvel2Options.h"
 #include "dialogs/Quarvel2TextureProperties.h"
 #include "editor/Quarvel2Main.h"
-#include "editor/error_handler.h"
+#include "ui/error_handler.h"
 
 namespace quarvel {
 
@@ -27,7 +27,7 @@ Quarvel2App::Quarvel2App(ModalHost& host, const std::vector<std::string>& argume
                                 FQuarvel2->FQuarvel2About = FQuarvel2About.get();
                               },
                               [this, &host] {
-                                FTextureProperties = std::make_unique<TFTextureProperties>(state, host, FQuarvel2.get());
+                                FTextureProperties = std::make_unique<TFTextureProperties>(host, FQuarvel2.get());
                                 FQuarvel2->FTextureProperties = FTextureProperties.get();
                               },
                               [this, &host, shell] {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editor/Quarvel2Global.h"
-#include "editor/modal_host.h"
+#include "ui/modal_host.h"
 
 namespace quarvel {
 

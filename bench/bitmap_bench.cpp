@@ -16,10 +16,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/bitmap_file.h"
-#include "platform/bmp_codec.h"
+#include "image/bitmap_file.h"
+#include "image/bmp_codec.h"
 #include "platform/file_io.h"
-#include "platform/png_codec.h"
+#include "image/png_codec.h"
 #include "tools/sample_documents.h"
 
 namespace {

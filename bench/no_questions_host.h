@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "editor/modal_host.h"
+#include "ui/modal_host.h"
 
 namespace quarvel {
 

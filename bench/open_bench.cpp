@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "editor/bitmap_image.h"
+#include "ui/bitmap_image.h"
 #include "editor/overlay_renderer.h"
 #include "tools/sample_documents.h"
 

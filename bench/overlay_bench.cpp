@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
-#include "editor/bitmap_image.h"
+#include "ui/bitmap_image.h"
 #include "editor/overlay_renderer.h"
 #include "tools/sample_documents.h"
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "editor/Quarvel2Global.h"
+#include "document/jam_document.h"
 #include "editor/Quarvel2Main.h"
 #include "no_questions_host.h"
 #include "tools/sample_documents.h"
@@ -43,7 +44,7 @@ void BM_PictureClickSelectsTexture(benchmark::State& state) {
   Editor editor;
   editor.window.OpenDocument(editor.save("largest.jam", samples::makeLargest));
   Editor::settle();
-  const THWJAM& jam = *editor.state.CurrentJAM;
+  const THWJAM& jam = *editor.window.document().jam();
   int texture = 0;
   for (auto _ : state) {
     // A texture far from the last one, so that every click changes the selection.
@@ -52,7 +53,7 @@ void BM_PictureClickSelectsTexture(benchmark::State& state) {
     editor.window.JAMImage32MouseDown(Qt::LeftButton, {}, h.left() + h.Width / 2, h.top() + h.Height / 2);
     Editor::settle();
   }
-  if (editor.state.SelectedTexture != texture) state.SkipWithError("the click selected another texture");
+  if (editor.window.document().SelectedTexture() != texture) state.SkipWithError("the click selected another texture");
 }
 BENCHMARK(BM_PictureClickSelectsTexture)->Unit(benchmark::kMillisecond);
 
@@ -69,7 +70,7 @@ void BM_OpenMostTexturesToShownTree(benchmark::State& state) {
     editor.window.OpenDocument(most);
     Editor::settle();
   }
-  if (!editor.state.JAMLoaded || editor.state.CurrentJAM->TextureCount != 32767) state.SkipWithError("not opened");
+  if (!editor.window.document().JAMLoaded() || editor.window.document().jam()->TextureCount != 32767) state.SkipWithError("not opened");
 }
 BENCHMARK(BM_OpenMostTexturesToShownTree)->Unit(benchmark::kMillisecond);
 

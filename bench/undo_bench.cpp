@@ -2,7 +2,7 @@
 // 256 x 768 texture and a canvas-height change 768 -> 0 -> 768, each undo or redo timed alone;
 // once for the document alone (the step replaying its change) and once through the editor
 // window, which also redraws the picture and brings the tree up to date. Beside them, the memory
-// that 100 steps hold: deletes of a whole-canvas texture of random pixels, of one of the
+// that 100 steps hold (under the history's byte cap): deletes of a whole-canvas texture of random pixels, of one of the
 // example sheet's pictures, and canvas-height changes.
 #include <benchmark/benchmark.h>
 
@@ -10,9 +10,9 @@
 #include <QTemporaryDir>
 #include <malloc.h>
 
+#include "document/document_commands.h"
 #include "editor/Quarvel2Global.h"
 #include "editor/Quarvel2Main.h"
-#include "editor/document_history.h"
 #include "no_questions_host.h"
 #include "tools/sample_documents.h"
 
@@ -34,17 +34,15 @@ void makeSheet(THWJAM& jam) {
 }
 
 struct Document {
-  Quarvel2Global state;
-  DocumentHistory history{state};
+  JamDocument document;
   Document() {
-    state.CurrentJAM = std::make_unique<THWJAM>(reporter);
-    makeSheet(*state.CurrentJAM);
+    auto jam = std::make_unique<THWJAM>(reporter);
+    makeSheet(*jam);
+    document.reset(std::move(jam), "largest.jam");
   }
-  THWJAM& jam() { return *state.CurrentJAM; }
-  void deleteWholeCanvasTexture() {
-    history.record(std::make_unique<DeleteTextureStep>(deleteTexture(jam(), jam().TextureCount - 1)));
-  }
-  void setHeight(int height) { history.record(std::make_unique<CanvasHeightStep>(resizeCanvas(jam(), height))); }
+  THWJAM& jam() { return *document.jam(); }
+  void deleteWholeCanvasTexture() { document.push(std::make_unique<DeleteTextureCommand>(jam().TextureCount - 1)); }
+  void setHeight(int height) { document.push(std::make_unique<CanvasHeightCommand>(height)); }
 };
 
 // Times one of every two stack moves: undo (redo untimed) or redo (undo untimed).
@@ -62,7 +60,7 @@ void timeOneDirection(benchmark::State& state, QUndoStack& stack, int steps, boo
 void BM_DocumentDeleteTexture(benchmark::State& state) {
   Document doc;
   doc.deleteWholeCanvasTexture();
-  timeOneDirection(state, doc.history.stack(), 1, state.range(0) == 0);
+  timeOneDirection(state, doc.document.stack(), 1, state.range(0) == 0);
 }
 BENCHMARK(BM_DocumentDeleteTexture)->ArgName("redo")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -71,13 +69,13 @@ void BM_DocumentCanvasHeight768To0To768(benchmark::State& state) {
   doc.setHeight(0);
   doc.setHeight(768);
   // Each iteration moves over both steps; the figure is per step.
-  timeOneDirection(state, doc.history.stack(), 2, state.range(0) == 0);
+  timeOneDirection(state, doc.document.stack(), 2, state.range(0) == 0);
   state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_DocumentCanvasHeight768To0To768)->ArgName("redo")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The same through the editor window: its Undo and Redo commands, with the picture redrawn and
-// the tree brought up to date (rebuilt after a delete, one node after a height change).
+// the tree brought up to date (one texture's nodes after a delete, one node after a height change).
 struct Editor {
   QTemporaryDir dir;
   Quarvel2Global state;
@@ -91,7 +89,7 @@ struct Editor {
     jam.SaveToFile(path.toStdString());
     window.OpenDocument(path);
   }
-  void record(std::unique_ptr<DocumentStep> step) { window.history().record(std::move(step)); }
+  void push(std::unique_ptr<DocumentCommand> command) { window.document().push(std::move(command)); }
 };
 
 void timeEditor(benchmark::State& state, Editor& editor, int steps, bool timeUndo) {
@@ -107,17 +105,15 @@ void timeEditor(benchmark::State& state, Editor& editor, int steps, bool timeUnd
 
 void BM_EditorDeleteTexture(benchmark::State& state) {
   Editor editor;
-  THWJAM& jam = *editor.state.CurrentJAM;
-  editor.record(std::make_unique<DeleteTextureStep>(deleteTexture(jam, jam.TextureCount - 1)));
+  editor.push(std::make_unique<DeleteTextureCommand>(editor.window.document().jam()->TextureCount - 1));
   timeEditor(state, editor, 1, state.range(0) == 0);
 }
 BENCHMARK(BM_EditorDeleteTexture)->ArgName("redo")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_EditorCanvasHeight768To0To768(benchmark::State& state) {
   Editor editor;
-  THWJAM& jam = *editor.state.CurrentJAM;
-  editor.record(std::make_unique<CanvasHeightStep>(resizeCanvas(jam, 0)));
-  editor.record(std::make_unique<CanvasHeightStep>(resizeCanvas(jam, 768)));
+  editor.push(std::make_unique<CanvasHeightCommand>(0));
+  editor.push(std::make_unique<CanvasHeightCommand>(768));
   timeEditor(state, editor, 2, state.range(0) == 0);
   state.SetItemsProcessed(state.iterations() * 2);
 }
@@ -178,7 +174,7 @@ void BM_MemoryOf100Steps(benchmark::State& state) {
       }
     }
     heap = held() - before;
-    reported = doc.history.storedBytes();
+    reported = doc.document.storedBytes();
   }
   state.counters["stored_MB"] = static_cast<double>(reported) / 1e6;
   state.counters["heap_MB"] = static_cast<double>(heap) / 1e6;

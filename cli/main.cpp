@@ -1,316 +1,260 @@
 // quarvel-cli: the command-line companion of the editor, on the same document code.
-#include <algorithm>
+//
+// Conventions, for every command: errors go to stderr as "quarvel-cli: FILE: message"; options
+// are parsed by getopt_long (long names may be abbreviated, short ones clustered, "--" ends
+// them, and they may stand among the operands); "COMMAND --help" prints the command's usage;
+// the exit status is 0 on success, 1 when a file cannot be loaded, imported or saved (a failed
+// command writes nothing), 2 for bad arguments.
+#include <getopt.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <regex>
+#include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "cli/cli_command.h"
+#include "cli/cli_context.h"
 #include "cli/sheet_commands.h"
-#include "jam/bitmap_exchange.h"
-#include "jam/black_fix.h"
-#include "jam/hwjam.h"
-#include "platform/bitmap_file.h"
-#include "platform/file_io.h"
 #include "platform/utf8.h"
+
+namespace quarvel::cli {
+
+const CliOption kHelpOption{"help", 'h', nullptr, "show this help"};
+
+bool CliArguments::has(std::string_view name) const {
+  for (const auto& [option, value] : options)
+    if (option == name) return true;
+  return false;
+}
+
+std::string CliArguments::value(std::string_view name) const {
+  std::string found;
+  for (const auto& [option, value] : options)
+    if (option == name) found = value;
+  return found;
+}
 
 namespace {
 
-using quarvel::THWJAM;
-
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kBadArguments = 2;
-
-const char* const kUsage =
-    "Usage: quarvel-cli COMMAND [ARGUMENTS]\n"
-    "\n"
-    "Commands:\n"
-    "  info FILE [--json]                     for a JAM file: the texture count, the canvas\n"
-    "                                         height and every texture; for a picture (.bmp or\n"
-    "                                         .png): its width, height and pixel format\n"
-    "  resave IN OUT                          load IN and write it to OUT as the editor saves it\n"
-    "  export-canvas JAM IMAGE                write the canvas to a bitmap, or to a PNG when\n"
-    "                                         IMAGE ends in .png\n"
-    "  import-canvas JAM IMAGE OUT [--dither] replace the canvas by a 24-bit or 16-bit 5-6-5\n"
-    "                                         bitmap or an 8-bit truecolour PNG without alpha,\n"
-    "                                         of its size, and save the result as OUT\n"
-    "  export-texture JAM INDEX IMAGE         write texture INDEX (0 = first) to a 24-bit\n"
-    "                                         bitmap, or to a PNG when IMAGE ends in .png\n"
-    "  import-texture JAM INDEX IMAGE OUT [--dither]\n"
-    "                                         put a bitmap or PNG of any kind and of the\n"
-    "                                         texture's size onto texture INDEX and save the\n"
-    "                                         result as OUT\n"
-    "  fix-black JAM OUT                      replace the pixels saved as black (the word 0) by a\n"
-    "                                         dark grey, print how many, and save the result\n"
-    "                                         as OUT\n";
-// After the commands above and the sheet commands.
-const char* const kUsageOptions =
-    "\n"
-    "  --dither             reduce 24-bit pictures to 5-6-5 with error diffusion (Floyd-Steinberg)\n"
-    "                       instead of plain rounding; 5-6-5 pictures stay as they are\n"
-    "\n"
-    "Options:\n"
-    "  --help               show this help\n"
-    "  --version            show the version\n"
-    "  --                   ends the options: what follows are file names (\"info -- -x.jam\")\n"
-    "\n"
-    "Exit status: 0 on success, 1 when a file cannot be loaded, imported or saved, 2 for bad\n"
-    "arguments. A command that fails writes no output file.\n";
-
-// Every message goes through here: file names may hold control characters, which must never
-// reach the terminal as such.
-void printError(const std::string& message) { std::cerr << quarvel::terminalText(message) << '\n'; }
-
-class StderrReporter : public quarvel::ErrorReporter {
- public:
-  void showError(const std::string& message) override { printError(message); }
-};
-
-int badArguments(const std::string& why) {
-  printError("quarvel-cli: " + why);
-  std::cerr << "Try 'quarvel-cli --help'.\n";
-  return kBadArguments;
+// Every command of the program, in the order the help lists them.
+std::vector<CliCommand> allCommands() {
+  std::vector<CliCommand> commands = documentCommands();
+  return commands;
 }
 
-// A command's words after its name: the options it knows and its operands. "--" ends the
-// options, so a file whose name starts with "-" can follow it; "-" alone is an operand.
-struct CommandArguments {
-  std::vector<std::string> options;
-  std::vector<std::string> operands;
-  bool has(std::string_view option) const {
-    return std::find(options.begin(), options.end(), option) != options.end();
-  }
-};
+std::string optionText(const CliOption& option) {
+  std::string text = "  ";
+  text += option.shortName ? std::string("-") + option.shortName + ", " : "    ";
+  text += "--";
+  text += option.name;
+  if (option.valueName) text += std::string("=") + option.valueName;
+  return text;
+}
 
-// False with the reason in error for an option the command does not know.
-bool parseCommandArguments(const std::vector<std::string>& words, const std::vector<std::string_view>& known,
-                           CommandArguments& out, std::string& error) {
-  bool optionsEnded = false;
-  for (const std::string& word : words) {
-    if (!optionsEnded && word == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && word.size() > 1 && word[0] == '-') {
-      if (std::find(known.begin(), known.end(), word) == known.end()) {
-        error = "unknown option '" + word + "'";
-        return false;
+// Help lines with their second and later lines indented under the first.
+void printOption(std::FILE* out, const CliOption& option) {
+  std::string text = optionText(option);
+  text.resize(std::max<std::size_t>(text.size() + 2, 26), ' ');
+  std::string help = option.help;
+  for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+    help.insert(at + 1, std::string(26, ' ')), at += 26;
+  std::fprintf(out, "%s%s\n", text.c_str(), help.c_str());
+}
+
+std::string synopsis(const CliCommand& command) {
+  std::string text = command.name;
+  if (!command.options.empty()) text += " [OPTION...]";
+  return text + " " + command.operands;
+}
+
+void printUsage(const CliCommand& command) {
+  std::printf("Usage: quarvel-cli %s\n\n%s\nOptions:\n", synopsis(command).c_str(), command.summary);
+  for (const CliOption& option : command.options) printOption(stdout, option);
+  printOption(stdout, kHelpOption);
+}
+
+void printHelp(const std::vector<CliCommand>& commands) {
+  std::printf("Usage: quarvel-cli COMMAND [OPTION...] [ARGUMENT...]\n\nCommands:\n");
+  for (const CliCommand& command : commands) {
+    std::string options;
+    for (const CliOption& option : command.options) options += std::string(" [--") + option.name + "]";
+    std::printf("  %s %s%s\n", command.name, command.operands, options.c_str());
+  }
+  std::fputs(kSheetCommandsUsage, stdout);
+  std::printf(
+      "\n"
+      "'quarvel-cli COMMAND --help' says what a command does and what its options are.\n"
+      "\n"
+      "Options:\n"
+      "  -h, --help              show this help\n"
+      "  -V, --version           show the version\n"
+      "  --                      ends the options: what follows are operands, also names\n"
+      "                          starting with '-' (\"info -- -x.jam\")\n"
+      "\n");
+  // Each option once, as the first command that takes it says it.
+  std::printf("Options of the commands (COMMAND --help tells which takes what):\n");
+  std::set<std::string> shown;
+  for (const CliCommand& command : commands)
+    for (const CliOption& option : command.options)
+      if (shown.insert(option.name).second) printOption(stdout, option);
+  std::printf(
+      "\n"
+      "Errors go to standard error as \"quarvel-cli: FILE: message\". Exit status: 0 on\n"
+      "success, 1 when a file cannot be loaded, imported or saved (a damaged JAM file\n"
+      "included, unless --keep-damaged), 2 for bad arguments. A command that fails writes\n"
+      "no output file.\n");
+}
+
+// The message for an option getopt_long refused; word is the argument it was in.
+std::string refusal(int code, int optionChar, const std::string& word, const std::vector<CliOption>& options) {
+  if (word.rfind("--", 0) == 0) {
+    const std::string name = word.substr(2, word.find('=') - 2);
+    std::vector<const CliOption*> matches;
+    for (const CliOption& option : options) {
+      if (name == option.name) {
+        matches = {&option};
+        break;
       }
-      out.options.push_back(word);
-    } else {
-      out.operands.push_back(word);
+      if (std::string_view(option.name).substr(0, name.size()) == name) matches.push_back(&option);
+    }
+    if (matches.size() > 1) return "option '--" + name + "' is ambiguous";
+    if (matches.empty()) return "unknown option '" + word + "'";
+    if (code == ':') return "option '--" + std::string(matches[0]->name) + "' needs a value";
+    return "option '--" + std::string(matches[0]->name) + "' takes no value";
+  }
+  const std::string shortName = std::string("-") + static_cast<char>(optionChar);
+  if (code == ':') return "option '" + shortName + "' needs a value";
+  return "unknown option '" + (optionChar ? shortName : word) + "'";
+}
+
+// Parses a command's words (words[0] is its name) with getopt_long. A word that is a negative
+// number ("-1") is an operand, so that it can be refused as an INDEX instead of as an option.
+// False (with the message given) for a refused option.
+bool parse(const CliCommand& command, const std::vector<std::string>& words, CliArguments& out, CliContext& cli,
+           bool& help) {
+  std::vector<CliOption> options = command.options;
+  options.push_back(kHelpOption);
+  std::vector<option> longOptions;
+  std::string shortOptions = ":";  // ':' tells a missing value from an unknown option
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    const int hasValue = options[i].valueName ? required_argument : no_argument;
+    longOptions.push_back({options[i].name, hasValue, nullptr, static_cast<int>(256 + i)});
+    if (options[i].shortName) {
+      shortOptions += options[i].shortName;
+      if (hasValue) shortOptions += ':';
     }
   }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  // getopt_long reorders the pointers, never the strings: a negative number is given to it
+  // without its sign, and known by its pointer afterwards.
+  static const std::regex negativeNumber("-[0-9]+");
+  std::vector<std::string> storage(words);
+  std::set<const char*> negatives;
+  std::vector<char*> argv;
+  bool ended = false;
+  for (std::string& word : storage) {
+    if (word == "--") ended = true;
+    if (!ended && &word != &storage[0] && std::regex_match(word, negativeNumber)) {
+      argv.push_back(word.data() + 1);
+      negatives.insert(word.data() + 1);
+    } else {
+      argv.push_back(word.data());
+    }
+  }
+  argv.push_back(nullptr);
+  auto text = [&negatives](const char* arg) { return negatives.count(arg) ? "-" + std::string(arg) : std::string(arg); };
+
+  opterr = 0;
+  optind = 0;  // a full new start of glibc's getopt
+  const int argc = static_cast<int>(argv.size() - 1);
+  for (;;) {
+    const int previous = optind == 0 ? 1 : optind;
+    const int code = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+    if (code == -1) break;
+    if (code == '?' || code == ':') {
+      const int at = std::min(std::max(optind - 1, previous), argc - 1);
+      cli.badArguments(refusal(code, optopt, text(argv[static_cast<std::size_t>(at)]), options), command.name);
+      return false;
+    }
+    const CliOption* given = nullptr;
+    for (std::size_t i = 0; i < options.size(); ++i)
+      if (code == static_cast<int>(256 + i) || (options[i].shortName && code == options[i].shortName))
+        given = &options[i];
+    if (!given) continue;
+    if (std::strcmp(given->name, "help") == 0) help = true;
+    out.options.emplace_back(given->name, optarg ? text(optarg) : std::string());
+  }
+  for (int i = optind; i < argc; ++i) out.operands.push_back(text(argv[static_cast<std::size_t>(i)]));
   return true;
 }
 
-// Loads a document; false (with the reason already on stderr) when it cannot be used.
-bool load(THWJAM& jam, const std::string& path) {
-  try {
-    if (jam.LoadFromFile(path)) return true;
-    // A missing file is the one failure the document itself stays silent about.
-    if (quarvel::fileStatus(path) == quarvel::FileStatus::Missing)
-      printError("Error: Cannot find file \"" + path + "\".");
-    return false;
-  } catch (const quarvel::JamLoadError& e) {
-    printError(e.what());
-    return false;
-  }
-}
-
-void printInfo(const quarvel::BitmapFileInfo& info, bool json) {
-  if (json) {
-    std::printf("{\"width\":%d,\"height\":%d,\"pixelFormat\":\"%s\",\"bitsPerPixel\":%d,\"encoding\":\"%s\"}\n",
-                info.width, info.height, quarvel::pixelFormatName(info.format), info.bitsPerPixel,
-                info.encoding.c_str());
-    return;
-  }
-  // The encoding only where it says more than the format's name.
-  const std::string format = quarvel::pixelFormatName(info.format);
-  std::printf("Width: %d\nHeight: %d\nPixel format: %s\n", info.width, info.height,
-              (format == info.encoding ? format : format + " (" + info.encoding + ")").c_str());
-}
-
-void printInfo(const THWJAM& jam, bool json) {
-  if (json) {
-    std::printf("{\"textureCount\":%d,\"canvasHeight\":%d,\"textures\":[", jam.TextureCount, jam.CanvasHeight);
-    for (std::size_t i = 0; i < jam.Headers.size(); ++i) {
-      const auto& h = jam.Headers[i];
-      std::printf("%s{\"index\":%zu,\"id\":%u,\"left\":%d,\"top\":%d,\"width\":%u,\"height\":%u,"
-                  "\"flags\":%u,\"offset\":%d}",
-                  i ? "," : "", i, h.TextureID, h.left(), h.top(), h.Width, h.Height, h.Flags, h.Offset);
-    }
-    std::printf("]}\n");
-    return;
-  }
-  std::printf("Textures: %d\nCanvas height: %d\n", jam.TextureCount, jam.CanvasHeight);
-  if (jam.Headers.empty()) return;
-  std::printf("%6s %6s %6s %6s %6s %6s %6s\n", "Index", "ID", "Left", "Top", "Width", "Height", "Flags");
-  for (std::size_t i = 0; i < jam.Headers.size(); ++i) {
-    const auto& h = jam.Headers[i];
-    std::printf("%6zu %6u %6d %6d %6u %6u %6u\n", i, h.TextureID, h.left(), h.top(), h.Width, h.Height, h.Flags);
-  }
-}
-
-// Runs one step that may throw (reading or writing a bitmap, refusing an import); its message
-// goes to stderr.
-template <class Step>
-bool attempt(Step&& step) {
-  try {
-    step();
-    return true;
-  } catch (const std::exception& e) {
-    printError(e.what());
-    return false;
-  }
-}
-
-// The texture named by an INDEX argument; null (with the reason given) when there is none.
-const quarvel::THWJAM_HEADER* texture(const THWJAM& jam, const std::string& arg) {
-  std::size_t used = 0;
-  long index = -1;
-  try {
-    index = std::stol(arg, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used != arg.size() || arg.empty() || index < 0) {
-    badArguments("INDEX must be a texture index (0 or more), not '" + arg + "'");
-    return nullptr;
-  }
-  if (static_cast<std::size_t>(index) >= jam.Headers.size()) {
-    badArguments("there is no texture " + arg + " (the file has " + std::to_string(jam.Headers.size()) +
-                 " textures)");
-    return nullptr;
-  }
-  return &jam.Headers[static_cast<std::size_t>(index)];
-}
-
-quarvel::ColorReduction colors(const CommandArguments& args) {
-  return args.has("--dither") ? quarvel::ColorReduction::Dither : quarvel::ColorReduction::Plain;
-}
-
-// Each command gets its operands ("--" and the options it knows are taken out).
-using Operands = std::vector<std::string>;
-
-int info(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
-  if (args.operands.empty()) return badArguments("info needs a FILE");
-  if (args.operands.size() > 1) return badArguments("too many arguments");
-  const std::string& file = args.operands[0];
-  const bool json = args.has("--json");
-  // Pictures go by their extension (.bmp, .png), as in the editor's preview; anything else is
-  // taken for a JAM file, whose loader says what is wrong with it.
-  if (quarvel::isBitmapFileName(file)) {
-    quarvel::BitmapFileInfo bitmap;
-    if (!attempt([&] { bitmap = quarvel::loadBitmapFile(file).info; })) return kFailed;
-    printInfo(bitmap, json);
+int runCommand(const CliCommand& command, const std::vector<std::string>& words) {
+  CliContext usage;
+  CliArguments args;
+  bool help = false;
+  if (!parse(command, words, args, usage, help)) return kBadArguments;
+  if (help) {
+    printUsage(command);
     return kOk;
   }
-  THWJAM jam(reporter);
-  if (!load(jam, file)) return kFailed;
-  printInfo(jam, json);
-  return kOk;
+  const std::size_t n = args.operands.size();
+  if (n < command.minOperands || n > command.maxOperands) {
+    return usage.badArguments(std::string(command.name) + ": " +
+                                  (n < command.minOperands ? "missing operand" : "too many operands") +
+                                  " (usage: quarvel-cli " + synopsis(command) + ")",
+                              command.name);
+  }
+  CliContext cli(args.has("keep-damaged"));
+  return command.run(args, cli);
 }
 
-int resave(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
-  const Operands& in = args.operands;
-  if (in.size() != 2) return badArguments("resave needs IN and OUT");
-  THWJAM jam(reporter);
-  if (!load(jam, in[0])) return kFailed;
-  return jam.SaveToFile(in[1]) ? kOk : kFailed;
-}
-
-int exportCanvas(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
-  const Operands& in = args.operands;
-  if (in.size() != 2) return badArguments("export-canvas needs JAM and IMAGE");
-  THWJAM jam(reporter);
-  if (!load(jam, in[0])) return kFailed;
-  return attempt([&] { quarvel::exportCanvas(jam, in[1]); }) ? kOk : kFailed;
-}
-
-int importCanvas(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
-  const Operands& in = args.operands;
-  if (in.size() != 3) return badArguments("import-canvas needs JAM, IMAGE and OUT");
-  THWJAM jam(reporter);
-  if (!load(jam, in[0])) return kFailed;
-  if (!attempt([&] { quarvel::replaceCanvas(jam, quarvel::loadCanvasImport(jam, in[1], colors(args))); })) return kFailed;
-  return jam.SaveToFile(in[2]) ? kOk : kFailed;
-}
-
-int exportTexture(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
-  const Operands& in = args.operands;
-  if (in.size() != 3) return badArguments("export-texture needs JAM, INDEX and IMAGE");
-  THWJAM jam(reporter);
-  if (!load(jam, in[0])) return kFailed;
-  const quarvel::THWJAM_HEADER* t = texture(jam, in[1]);
-  if (!t) return kBadArguments;
-  return attempt([&] { quarvel::exportTexture(jam, *t, in[2]); }) ? kOk : kFailed;
-}
-
-int importTexture(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
-  const Operands& in = args.operands;
-  if (in.size() != 4) return badArguments("import-texture needs JAM, INDEX, IMAGE and OUT");
-  THWJAM jam(reporter);
-  if (!load(jam, in[0])) return kFailed;
-  const quarvel::THWJAM_HEADER* t = texture(jam, in[1]);
-  if (!t) return kBadArguments;
-  if (!attempt([&] { quarvel::applyPatch(*jam.Canvas, quarvel::loadTextureImport(jam, *t, in[2], colors(args))); }))
-    return kFailed;
-  return jam.SaveToFile(in[3]) ? kOk : kFailed;
-}
-
-int fixBlack(const CommandArguments& args, quarvel::ErrorReporter& reporter) {
-  const Operands& in = args.operands;
-  if (in.size() != 2) return badArguments("fix-black needs JAM and OUT");
-  THWJAM jam(reporter);
-  if (!load(jam, in[0])) return kFailed;
-  const std::size_t fixed = quarvel::fixBlackTransparency(*jam.Canvas).size();
-  if (!jam.SaveToFile(in[1])) return kFailed;
-  std::printf("%zu pixels 'fixed'.\n", fixed);
-  return kOk;
+int run(int argc, char** argv) {
+  const std::vector<CliCommand> commands = allCommands();
+  CliContext cli;
+  // The program's own options stop at the first word that is not one: the command.
+  static const option programOptions[] = {
+      {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0}};
+  opterr = 0;
+  for (;;) {
+    const int code = getopt_long(argc, argv, "+:hV", programOptions, nullptr);
+    if (code == -1) break;
+    if (code == 'h') {
+      printHelp(commands);
+      return kOk;
+    }
+    if (code == 'V') {
+      std::printf("quarvel-cli %s\n", QUARVEL_VERSION);
+      return kOk;
+    }
+    const std::string word = argv[std::min(std::max(optind - 1, 1), argc - 1)];
+    return cli.badArguments(refusal(code, optopt, word, {{"help", 'h', nullptr, ""}, {"version", 'V', nullptr, ""}}));
+  }
+  if (optind >= argc) return cli.badArguments("no command given");
+  const std::string name = argv[optind];
+  // The sheet commands parse their own words, by the same conventions.
+  const std::vector<std::string> words(argv + optind + 1, argv + argc);
+  if (name == "unpack") return unpackCommand(words);
+  if (name == "pack") return packCommand(words);
+  for (const CliCommand& command : commands)
+    if (name == command.name) return runCommand(command, std::vector<std::string>(argv + optind, argv + argc));
+  return cli.badArguments("unknown command '" + name + "'");
 }
 
 }  // namespace
+}  // namespace quarvel::cli
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return badArguments("no command given");
-  if (args[0] == "--help" || args[0] == "-h") {
-    std::fputs(kUsage, stdout);
-    std::fputs(quarvel::cli::kSheetCommandsUsage, stdout);
-    std::fputs(kUsageOptions, stdout);
-    return kOk;
+  const int status = quarvel::cli::run(argc, argv);
+  // Output that could not be written (a full disk, a closed pipe) is a failure, not a success.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int code = errno;
+    std::cerr << "quarvel-cli: write error: " << std::strerror(code) << std::endl;
+    return quarvel::cli::kFailed;
   }
-  if (args[0] == "--version") {
-    std::printf("quarvel-cli %s\n", QUARVEL_VERSION);
-    return kOk;
-  }
-
-  // The sheet commands parse their own arguments.
-  if (args[0] == "unpack") return quarvel::cli::unpackCommand({args.begin() + 1, args.end()});
-  if (args[0] == "pack") return quarvel::cli::packCommand({args.begin() + 1, args.end()});
-
-  StderrReporter reporter;
-  using Command = int (*)(const CommandArguments&, quarvel::ErrorReporter&);
-  const struct {
-    const char* name;
-    std::vector<std::string_view> options;
-    Command run;
-  } commands[] = {
-      {"info", {"--json"}, info},
-      {"resave", {}, resave},
-      {"export-canvas", {}, exportCanvas},
-      {"import-canvas", {"--dither"}, importCanvas},
-      {"export-texture", {}, exportTexture},
-      {"import-texture", {"--dither"}, importTexture},
-      {"fix-black", {}, fixBlack},
-  };
-  for (const auto& command : commands) {
-    if (args[0] != command.name) continue;
-    CommandArguments parsed;
-    std::string error;
-    if (!parseCommandArguments({args.begin() + 1, args.end()}, command.options, parsed, error))
-      return badArguments(error);
-    return command.run(parsed, reporter);
-  }
-  return badArguments("unknown command '" + args[0] + "'");
+  return status;
 }

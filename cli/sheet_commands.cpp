@@ -7,7 +7,7 @@
 
 #include "jam/hwjam.h"
 #include "jam/sheet_folder.h"
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 #include "platform/file_io.h"
 #include "platform/utf8.h"
 

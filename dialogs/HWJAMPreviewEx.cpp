@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "editor/error_handler.h"
-#include "editor/modal_host.h"
+#include "ui/error_handler.h"
+#include "ui/modal_host.h"
 
 namespace quarvel {
 

@@ -6,8 +6,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "editor/application.h"
-#include "editor/icons.h"
+#include "ui/application.h"
+#include "ui/icons.h"
 
 namespace quarvel {
 

@@ -7,10 +7,10 @@
 #include <QPushButton>
 
 #include "dialogs/color_combo_box.h"
-#include "editor/application.h"
-#include "editor/error_handler.h"
-#include "editor/modal_host.h"
-#include "editor/shell_services.h"
+#include "ui/application.h"
+#include "ui/error_handler.h"
+#include "ui/modal_host.h"
+#include "shell/shell_services.h"
 #include "shell/editor_options.h"
 
 namespace quarvel {

@@ -16,18 +16,17 @@
 #include <array>
 #include <optional>
 
-#include "editor/Quarvel2Global.h"
-#include "editor/application.h"
-#include "editor/error_handler.h"
-#include "editor/icons.h"
-#include "editor/modal_host.h"
+#include "jam/document_edits.h"
+#include "ui/application.h"
+#include "ui/error_handler.h"
+#include "ui/icons.h"
+#include "ui/modal_host.h"
 #include "platform/integer_text.h"
 
 namespace quarvel {
 
 namespace {
 
-constexpr int kHighestTextureID = 1791;
 constexpr int kCanvasWidthLimit = 256;
 
 struct FlagBoxSpec {
@@ -93,9 +92,8 @@ QLabel* addLabel(QWidget* parent, const char* name, const char* caption, int lef
 
 }  // namespace
 
-TFTextureProperties::TFTextureProperties(Quarvel2Global& state, ModalHost& host, QWidget* parent)
+TFTextureProperties::TFTextureProperties(ModalHost& host, QWidget* parent)
     : FixedDialog(parent, QStringLiteral("FTextureProperties"), QStringLiteral("Texture Properties"), {302, 340}),
-      state_(state),
       host_(host) {
 
   JAMIcon = new QLabel(this);
@@ -187,6 +185,11 @@ QCheckBox* TFTextureProperties::flagBox(int bitValue) const {
   return Panel1->findChild<QCheckBox*>(flagBoxName(bitValue));
 }
 
+void TFTextureProperties::setHeader(const THWJAM_HEADER& header, std::optional<int> canvasHeight) {
+  EditHeader = header;
+  canvasHeight_ = canvasHeight;
+}
+
 void TFTextureProperties::FormCreate() { JAMIcon->setPixmap(appIcon().pixmap(32, 32)); }
 
 void TFTextureProperties::showEvent(QShowEvent* event) {
@@ -197,7 +200,7 @@ void TFTextureProperties::showEvent(QShowEvent* event) {
 
 void TFTextureProperties::FormShow() {
   BOK->setFocus();
-  const THWJAM_HEADER& h = state_.EditHeader;
+  const THWJAM_HEADER& h = EditHeader;
   // Each edit is emptied first, so that its change check runs on every opening, also when it
   // shows the same text as last time (a height that fitted the canvas then may not now).
   auto fill = [](QLineEdit* edit, long long value) {
@@ -261,13 +264,11 @@ void TFTextureProperties::BOKClick() {
       return;
     }
   }
-  THWJAM_HEADER& h = state_.EditHeader;
+  THWJAM_HEADER& h = EditHeader;
   h.TextureID = static_cast<std::uint16_t>(values[0]);
   h.Height = static_cast<std::uint16_t>(values[1]);
   h.Width = static_cast<std::uint16_t>(values[2]);
-  // 32-bit arithmetic that wraps, as the field does.
-  h.Offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(values[3]) * 2u +
-                                       static_cast<std::uint32_t>(values[4]) * 512u);
+  h.Offset = THWJAM_HEADER::offsetOf(values[3], values[4]);
   std::uint16_t flags = 0;
   for (const FlagBoxSpec& spec : kFlagBoxes)
     if (flagBox(spec.bit)->isChecked()) flags = static_cast<std::uint16_t>(flags | spec.bit);
@@ -306,8 +307,8 @@ void TFTextureProperties::checkLimit(QLineEdit* sender, int limit) {
 void TFTextureProperties::EHeightChange(QLineEdit* sender) {
   if (filling_) return;
   // Without a document there is no canvas to measure against.
-  if (!state_.CurrentJAM) return;
-  checkLimit(sender, state_.CurrentJAM->CanvasHeight);
+  if (!canvasHeight_) return;
+  checkLimit(sender, *canvasHeight_);
 }
 
 void TFTextureProperties::EWidthChange(QLineEdit* sender) {

@@ -1,9 +1,12 @@
 // The texture properties dialog: edits the texture ID, position, size and sixteen flag bits of
-// the shared header buffer EditHeader. Created once at start-up and shown modally through the
-// editor's ModalHost; on OK the buffer holds the edited header, on Cancel it is left as it was.
+// the header it is given. Created once at start-up and shown modally through the editor's
+// ModalHost; on OK its EditHeader holds the edited header, on Cancel it is left as it was.
 #pragma once
 
+#include <optional>
+
 #include "dialogs/fixed_dialog.h"
+#include "jam/hwjam.h"
 
 class QCheckBox;
 class QFrame;
@@ -15,12 +18,17 @@ class QPushButton;
 namespace quarvel {
 
 class ModalHost;
-struct Quarvel2Global;
 
 class TFTextureProperties : public FixedDialog {
   Q_OBJECT
  public:
-  TFTextureProperties(Quarvel2Global& state, ModalHost& host, QWidget* parent = nullptr);
+  explicit TFTextureProperties(ModalHost& host, QWidget* parent = nullptr);
+
+  // The header the next showing edits. Tops and heights are kept within canvasHeight rows while
+  // typing; without a canvas (nothing) they are not checked.
+  void setHeader(const THWJAM_HEADER& header, std::optional<int> canvasHeight);
+  // The header being edited: on OK, the edited one.
+  THWJAM_HEADER EditHeader{};
 
   // Controls, named as their Qt object names.
   QLabel* JAMIcon;
@@ -57,8 +65,8 @@ class TFTextureProperties : public FixedDialog {
   // Puts the flags panel below the top line of its group box's frame.
   void placeFlagsPanel();
 
-  Quarvel2Global& state_;
   ModalHost& host_;
+  std::optional<int> canvasHeight_;
   // While a check shows its message or moves the focus back, the focus changes it causes run no
   // further checks.
   bool checking_ = false;

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "editor/system_colors.h"
+#include "ui/system_colors.h"
 
 namespace quarvel {
 

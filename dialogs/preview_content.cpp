@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "dialogs/HWJAMPreviewEx.h"
-#include "editor/bitmap_image.h"
+#include "ui/bitmap_image.h"
 #include "jam/hwjam.h"
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 #include "platform/utf8.h"
 
 namespace quarvel {

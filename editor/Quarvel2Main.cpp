@@ -2,19 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <utility>
@@ -23,41 +15,27 @@
 #include "dialogs/Quarvel2About.h"
 #include "dialogs/Quarvel2Options.h"
 #include "dialogs/preview_content.h"
-#include "editor/application.h"
+#include "document/jam_document.h"
 #include "editor/bitmap_commands.h"
 #include "editor/canvas_view.h"
 #include "editor/document_files.h"
-#include "editor/document_history.h"
+#include "editor/document_views.h"
 #include "editor/drop_target.h"
-#include "editor/error_handler.h"
-#include "editor/file_name_text.h"
-#include "editor/hourglass_cursor.h"
-#include "editor/icons.h"
-#include "editor/modal_host.h"
 #include "editor/recent_files_menu.h"
-#include "editor/shell_services.h"
-#include "editor/system_colors.h"
+#include "editor/status_panels.h"
 #include "editor/texture_editing.h"
 #include "editor/texture_tree.h"
 #include "platform/file_io.h"
+#include "shell/shell_services.h"
+#include "ui/application.h"
+#include "ui/error_handler.h"
+#include "ui/file_name_text.h"
+#include "ui/icons.h"
+#include "ui/modal_host.h"
+#include "ui/system_colors.h"
 
 namespace quarvel {
 
-const char* const AppKeyName = "Quarvel - Beta";
-
-const char* const FieldLabels[8] = {"Texture ID", "Left", "Top", "Width", "Height", "Flags", "Canvas height", "JAM flags"};
-
-const THWJAM_HEADER NewTextureTemplate = kNewTextureTemplate;
-
-namespace {
-
-QAction* separator(QObject* parent) {
-  auto* a = new QAction(parent);
-  a->setSeparator(true);
-  return a;
-}
-
-}  // namespace
 
 template <class F>
 void TFQuarvel2::onTriggered(QAction* action, F handler) {
@@ -67,11 +45,7 @@ void TFQuarvel2::onTriggered(QAction* action, F handler) {
   });
 }
 
-void TFQuarvel2::startCommand() {
-  // The note of the previous command goes; a hint shown now stays until the pointer moves on.
-  if (panels_[2]->text() == note_) panels_[2]->clear();
-  note_.clear();
-}
+void TFQuarvel2::startCommand() { StatusBar->endNote(); }
 
 TFQuarvel2::TFQuarvel2(Quarvel2Global& state, ModalHost& host, const std::vector<std::string>& arguments,
                        ShellServices* shell,
@@ -80,15 +54,16 @@ TFQuarvel2::TFQuarvel2(Quarvel2Global& state, ModalHost& host, const std::vector
       state_(state),
       host_(host),
       shell_(shell),
-      history_(new DocumentHistory(state, this)),
-      editing_(std::make_unique<TextureEditing>(*this, state, host, *history_)),
-      bitmaps_(std::make_unique<BitmapCommands>(*this, state, host, *history_)),
-      files_(std::make_unique<DocumentFiles>(*this, state, host, *history_)) {
+      document_(new JamDocument(this)),
+      editing_(std::make_unique<TextureEditing>(*document_, host, state, context())),
+      bitmaps_(std::make_unique<BitmapCommands>(*document_, host, state, context())),
+      files_(std::make_unique<DocumentFiles>(*document_, host, state, context(), *editing_, *this, shell)) {
   setObjectName(QStringLiteral("FQuarvel2"));
   resize(454, 500);
   setWindowIcon(appIcon());
   buildActions();
   buildLayout();
+  connectDocument();
   setUncaughtErrorSink([this](const QString& message) {
     host_.messageBox(MessageKind::Error, applicationTitle(), message, {MessageButton::Ok});
   });
@@ -100,73 +75,8 @@ TFQuarvel2::~TFQuarvel2() {
   setUncaughtErrorSink(nullptr);
 }
 
-QToolButton* TFQuarvel2::addToolButton(const char* name, const char* icon, const char* hint) {
-  auto* b = new QToolButton(ToolBar1);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setIcon(toolbarIcon(icon));
-  b->setAutoRaise(true);
-  b->setToolTip(QString::fromLatin1(hint));
-  b->setStatusTip(QString::fromLatin1(hint));
-  ToolBar1->addWidget(b);
-  return b;
-}
-
 void TFQuarvel2::buildActions() {
-  auto action = [this](const char* name, const char* caption, const char* hint) {
-    auto* a = new QAction(QString::fromLatin1(caption), this);
-    a->setObjectName(QString::fromLatin1(name));
-    if (hint) a->setStatusTip(QString::fromLatin1(hint));
-    return a;
-  };
-  Open1 = action("Open1", "Open", "Open JAM");
-  Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  Save1 = action("Save1", "Save as ...", "Save JAM");
-  Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  Save1->setEnabled(false);
-  N2 = separator(this);
-  N2->setObjectName(QStringLiteral("N2"));
-  Exit1 = action("Exit1", "Exit", "Quit Quarvel");
-  ImportCanvas1 = action("ImportCanvas1", "Import Canvas", "Import canvas from file");
-  ExportCanvas1 = action("ExportCanvas1", "Export Canvas", "Export canvas to file");
-  Fixblacktransparency1 = action("Fixblacktransparency1", "Fix black transparency", nullptr);
-  ChangeCanvasHeight1 = action("ChangeCanvasHeight1", "Change Canvas Height", "Change the height of the canvas ");
-  Options1 = action("Options1", "Options", "Configure Quarvel");
-  About1 = action("About1", "About", "About Quarvel");
-  Undo1 = history_->createUndoAction(this);
-  Undo1->setObjectName(QStringLiteral("Undo1"));
-  Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  Redo1 = history_->createRedoAction(this);
-  Redo1->setObjectName(QStringLiteral("Redo1"));
-  Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-  for (QAction* a : {ImportCanvas1, ExportCanvas1, Fixblacktransparency1, ChangeCanvasHeight1}) a->setEnabled(false);
-
-  Textureproperties1 = action("Textureproperties1", "Texture properties", "Edit texture properties");
-  Addtexture1 = action("Addtexture1", "Add texture", "Add a texture");
-  Deletetexture1 = action("Deletetexture1", "Delete texture", "Delete a texture");
-  Importtexture1 = action("Importtexture1", "Import texture", "Import a texture from a file");
-  Exporttexture1 = action("Exporttexture1", "Export texture", "Export a texture to a file");
-  for (QAction* a : {Textureproperties1, Addtexture1, Deletetexture1, Importtexture1, Exporttexture1})
-    a->setEnabled(false);
-
-  // Menu captions carry no accelerator letters.
-  QMenuBar* bar = menuBar();
-  bar->setObjectName(QStringLiteral("MainMenu1"));
-  FileMenu = bar->addMenu(QStringLiteral("File"));
-  FileMenu->setObjectName(QStringLiteral("File1"));
-  FileMenu->addActions({Open1, Save1, N2, Exit1});
-  QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
-  edit->setObjectName(QStringLiteral("Edit1"));
-  edit->addActions({Undo1, Redo1, separator(this), ImportCanvas1, ExportCanvas1, separator(this),
-                    Fixblacktransparency1, separator(this), ChangeCanvasHeight1, separator(this), Options1});
-  QMenu* help = bar->addMenu(QStringLiteral("Help"));
-  help->setObjectName(QStringLiteral("Help1"));
-  help->addAction(About1);
-
-  PMImage = new QMenu(this);
-  PMImage->setObjectName(QStringLiteral("PMImage"));
-  PMImage->addActions({Textureproperties1, separator(this), Addtexture1, Deletetexture1, separator(this),
-                       Importtexture1, Exporttexture1});
-
+  WindowActions::buildActions(*this, document_->stack());
   onTriggered(Open1, [this] { Open1Click(); });
   onTriggered(Save1, [this] { Save1Click(); });
   onTriggered(Exit1, [this] { Exit1Click(); });
@@ -181,10 +91,10 @@ void TFQuarvel2::buildActions() {
   onTriggered(ImportCanvas1, [this] { ImportCanvas1Click(); });
   onTriggered(Exporttexture1, [this] { Exporttexture1Click(); });
   onTriggered(Importtexture1, [this] { Importtexture1Click(); });
-
-  // The modified mark follows the history: back at the state last loaded or saved, it goes.
-  connect(&history_->stack(), &QUndoStack::indexChanged, this, [this] { SetModified(!history_->atSavedState()); });
-  history_->setReplayHandler([this](const StepEffect& effect) { editing_->showReplayedStep(effect); });
+  onTriggered(ZoomIn1, [this] { TBZoomInClick(); });
+  onTriggered(ZoomOut1, [this] { TBZoomOutClick(); });
+  onTriggered(ZoomReset1, [this] { TBZoomResetClick(); });
+  onTriggered(Grid1, [this] { TBGridClick(); });
 }
 
 void TFQuarvel2::buildLayout() {
@@ -193,55 +103,7 @@ void TFQuarvel2::buildLayout() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  CoolBar = new QFrame(central);
-  CoolBar->setObjectName(QStringLiteral("CoolBar"));
-  CoolBar->setFixedHeight(32);
-  auto* band = new QHBoxLayout(CoolBar);
-  band->setContentsMargins(2, 2, 2, 2);
-  ToolBar1 = new QToolBar(CoolBar);
-  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  ToolBar1->setIconSize(QSize(16, 16));
-  ToolBar1->setMinimumHeight(22);
-  ToolBar1->setMovable(false);
-  ToolBar1->setFloatable(false);
-  band->addWidget(ToolBar1);
-  band->addStretch();
-
-  TBOpen = addToolButton("TBOpen", "open", "Open JAM file");
-  TBSave = addToolButton("TBSave", "save", "Save JAM file as ...");
-  toolBarSeparators_.push_back(ToolBar1->addSeparator());
-  TBNewTexture = addToolButton("TBNewTexture", "texture_new", "New a texture");
-  TBDeleteTexture = addToolButton("TBDeleteTexture", "texture_delete", "Delete a texture");
-  toolBarSeparators_.push_back(ToolBar1->addSeparator());
-  TBImportTexture = addToolButton("TBImportTexture", "texture_import", "Import a texture from a file");
-  TBExportTexture = addToolButton("TBExportTexture", "texture_export", "Export a texture to a file");
-  toolBarSeparators_.push_back(ToolBar1->addSeparator());
-  TBFixBlackTransparency = addToolButton("TBFixBlackTransparency", "fix_black", "Fix black transparency");
-  toolBarSeparators_.push_back(ToolBar1->addSeparator());
-  TBZoomIn = addToolButton("TBZoomIn", "zoom_in", "Zoom in");
-  TBZoomOut = addToolButton("TBZoomOut", "zoom_out", "Zoom out");
-  TBZoomReset = addToolButton("TBZoomReset", "zoom_reset", "Reset zoom");
-  toolBarSeparators_.push_back(ToolBar1->addSeparator());
-  TBGrid = addToolButton("TBGrid", "grid", "Toggle grid visibility");
-  TBGrid->setCheckable(true);
-
-  auto click = [this](QToolButton* b, auto handler) {
-    connect(b, &QToolButton::clicked, this, [this, handler] {
-      startCommand();
-      runGuarded(handler);
-    });
-  };
-  click(TBOpen, [this] { Open1Click(); });
-  click(TBSave, [this] { Save1Click(); });
-  click(TBNewTexture, [this] { Addtexture1Click(); });
-  click(TBDeleteTexture, [this] { Deletetexture1Click(); });
-  click(TBImportTexture, [this] { Importtexture1Click(); });
-  click(TBExportTexture, [this] { Exporttexture1Click(); });
-  click(TBFixBlackTransparency, [this] { Fixblacktransparency1Click(TBFixBlackTransparency); });
-  click(TBZoomIn, [this] { TBZoomInClick(); });
-  click(TBZoomOut, [this] { TBZoomOutClick(); });
-  click(TBZoomReset, [this] { TBZoomResetClick(); });
-  click(TBGrid, [this] { TBGridClick(); });
+  buildToolBar(central);
 
   Splitter = new QSplitter(Qt::Horizontal, central);
   Splitter->setObjectName(QStringLiteral("Splitter"));
@@ -283,24 +145,7 @@ void TFQuarvel2::buildLayout() {
   column->addWidget(Splitter, 1);
   setCentralWidget(central);
 
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName(QStringLiteral("StatusBar"));
-  StatusBar->setFixedHeight(19);
-  StatusBar->setSizeGripEnabled(true);
-  const int widths[3] = {60, 60, 256};
-  const char* texts[3] = {"X:", "Y:", ""};
-  for (int i = 0; i < 3; ++i) {
-    panels_[i] = new QLabel(QString::fromLatin1(texts[i]), StatusBar);
-    panels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-    panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    // Hints carry file names (the recently-used entries'), shown as they are.
-    panels_[i]->setTextFormat(Qt::PlainText);
-    if (i < 2)
-      panels_[i]->setFixedWidth(widths[i]);
-    else
-      panels_[i]->setMinimumWidth(widths[i]);
-    StatusBar->addWidget(panels_[i], i == 2 ? 1 : 0);
-  }
+  StatusBar = new StatusPanels(this);
   setStatusBar(StatusBar);
 
   connect(JAMTreeNT, &QTreeWidget::itemClicked, this, [this] { runGuarded([this] { JAMTreeNTClick(); }); });
@@ -309,12 +154,6 @@ void TFQuarvel2::buildLayout() {
   // Moving through the tree with the keyboard selects as a click does (after the tree has opened
   // the new node).
   connect(JAMTreeNT, &QTreeWidget::currentItemChanged, this, [this] { runGuarded([this] { JAMTreeNTClick(); }); });
-  // Value nodes are made from the open document's headers when first needed.
-  JAMTreeNT->setHeaderSource([this](int texture) -> const THWJAM_HEADER* {
-    const THWJAM* jam = state_.CurrentJAM.get();
-    return jam && texture >= 0 && texture < jam->TextureCount ? &jam->Headers[static_cast<std::size_t>(texture)]
-                                                               : nullptr;
-  });
   connect(JAMTreeNT, &TextureTreeView::mouseDoubleClicked, this,
           [this] { runGuarded([this] { JAMTreeNTDblClick(); }); });
   connect(JAMTreeNT, &QWidget::customContextMenuRequested, this,
@@ -341,34 +180,35 @@ void TFQuarvel2::buildLayout() {
 
 void TFQuarvel2::FormCreate(const std::vector<std::string>& arguments) {
   DFT = new DropTarget(*this, [this](const std::vector<std::string>& files) { runGuarded([&] { DFTDrop(files); }); });
-  state_.JAMLoaded = false;
-  SetModified(false);
+  updateTitle();
   state_.ZoomFactor = 1;
   // A registry that cannot be read or written is reported, and the editor starts all the same.
   if (shell_) {
     runGuarded([this] { shell_->dropMissingRecentFiles(); });
     runGuarded([this] { shell_->writeDocumentType(); });
   }
-  state_.CurrentFileName = arguments.empty() ? std::string() : arguments.front();
+  // The file to open before the window is first shown.
+  document_->setFileName(arguments.empty() ? std::string() : arguments.front());
   // The options' defaults stand wherever the store holds no value.
   static_cast<EditorOptions&>(state_) = EditorOptions{};
-  if (shell_) runGuarded([this] { shell_->readSettings(state_, state_.CurrentFileName); });
+  if (shell_) runGuarded([this] { shell_->readSettings(state_, document_->CurrentFileName()); });
   hintHandlerInstalled_ = true;
-  for (QToolButton* b : {TBOpen, TBSave, TBNewTexture, TBDeleteTexture, TBImportTexture, TBExportTexture,
-                         TBFixBlackTransparency, TBZoomIn, TBZoomOut, TBZoomReset, TBGrid})
-    b->setEnabled(false);
+  for (QAction* a : {ZoomIn1, ZoomOut1, ZoomReset1, Grid1}) a->setEnabled(false);
   for (QAction* s : toolBarSeparators_) s->setEnabled(false);
-  TBOpen->setEnabled(true);
   overlay_.setFont(OverlayRenderer::defaultFont());
   if (shell_)
     recentFiles_ = new RecentFilesMenu(*FileMenu, *N2, *shell_,
                                        [this](const std::string& file) { dfsMRUMRUItemClick(file); });
-  // The command-line file now, so that the window's first paint shows it; its boxes wait until
-  // the window has been drawn (FormShow).
-  if (!state_.CurrentFileName.empty()) {
+  // The command-line file now, so that the window's first paint shows it; what opening it has to
+  // say waits until the window has been drawn (FormShow).
+  if (!document_->CurrentFileName().empty()) {
+    const std::string file(document_->CurrentFileName());
     holdErrors_ = true;
     try {
-      OpenDocument(std::string(state_.CurrentFileName));
+      // The loader is silent about a missing file, which suits a recently-used entry whose file
+      // has gone; a name the user typed is worth a word.
+      if (fileStatus(file) == FileStatus::Missing) showError("Error: Cannot find file \"" + file + "\".");
+      OpenDocument(file);
     } catch (...) {
       heldFailure_ = std::current_exception();
     }
@@ -377,7 +217,7 @@ void TFQuarvel2::FormCreate(const std::vector<std::string>& arguments) {
 }
 
 void TFQuarvel2::FormDestroy() {
-  state_.CurrentJAM.reset();
+  document_->reset(nullptr, {});
   if (shell_) {
     // A failing store must not take the shutdown down with it; the editor is closing anyway.
     runGuarded([this] { shell_->writeSettings(state_); });
@@ -386,21 +226,19 @@ void TFQuarvel2::FormDestroy() {
   recentFiles_ = nullptr;
 }
 
-QString TFQuarvel2::statusText(int panel) const { return panels_[panel]->text(); }
-void TFQuarvel2::setStatusText(int panel, const QString& text) {
-  // What a command writes into the third panel is its note, which hints give back the panel to.
-  if (panel == 2) note_ = text;
-  panels_[panel]->setText(text);
-}
+QString TFQuarvel2::statusText(int panel) const { return StatusBar->text(panel); }
+void TFQuarvel2::setStatusText(int panel, const QString& text) { StatusBar->setText(panel, text); }
 
-void TFQuarvel2::SetModified(bool value) {
-  state_.Modified = value;
+void TFQuarvel2::updateTitle() {
   const QString t = titleText();
-  const QString name = displayText(fileNamePart(state_.CurrentFileName));
+  const QString name = displayText(fileNamePart(document_->CurrentFileName()));
   QString title;
-  if (value)
+  // Without a document the title names no file (not even one about to be opened).
+  if (!document_->JAMLoaded())
+    title = t;
+  else if (document_->Modified())
     title = t + " - [ " + name + " ]*";
-  else if (!state_.CurrentFileName.empty())
+  else if (!document_->CurrentFileName().empty())
     title = t + " - [ " + name + " ]";
   else
     title = t;
@@ -412,20 +250,15 @@ void TFQuarvel2::EnableDocumentCommands(bool enabled) {
   for (QAction* a : {Save1, ExportCanvas1, ImportCanvas1, Fixblacktransparency1, ChangeCanvasHeight1, Addtexture1,
                      Deletetexture1, Importtexture1, Exporttexture1, Textureproperties1})
     a->setEnabled(enabled);
-  for (QToolButton* b : {TBSave, TBNewTexture, TBDeleteTexture, TBImportTexture, TBExportTexture, TBZoomIn})
-    b->setEnabled(enabled);
+  for (QAction* a : {ZoomIn1, ZoomReset1, Grid1}) a->setEnabled(enabled);
   // The zoom starts at its lowest value again.
-  TBZoomOut->setEnabled(false);
-  for (QToolButton* b : {TBZoomReset, TBFixBlackTransparency, TBGrid}) b->setEnabled(enabled);
-  TBGrid->setChecked(state_.ShowGrid);
+  ZoomOut1->setEnabled(false);
+  Grid1->setChecked(state_.ShowGrid);
   state_.ZoomFactor = 1;
   JAMImage32->setScale(1);
 }
 
-void TFQuarvel2::ShowApplicationHint(const QString& hint) {
-  // Qt sends an empty hint when the pointer leaves a control or a menu closes: the note returns.
-  panels_[2]->setText(hint.isEmpty() ? note_ : hint);
-}
+void TFQuarvel2::ShowApplicationHint(const QString& hint) { StatusBar->showHint(hint); }
 
 bool TFQuarvel2::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip && hintHandlerInstalled_) {
@@ -442,103 +275,48 @@ void TFQuarvel2::showError(const std::string& message) {
     host_.showError(displayText(message));
 }
 
-void TFQuarvel2::clearView() {
-  QImage& bitmap = JAMImage32->bitmap();
-  if (!bitmap.isNull()) bitmap.fill(colorToPixel(clAppWorkSpace));
-  JAMImage32->bitmapChanged();
-}
+void TFQuarvel2::showNote(const QString& text) { setStatusText(2, text); }
 
 void TFQuarvel2::OpenDocument(const QString& path) { OpenDocument(toPath(path)); }
 
-void TFQuarvel2::OpenDocument(const std::string& path) {
-  if (path.empty()) return;
-  HourglassCursor cursor;
-  std::exception_ptr failure;
-  bool loaded = false;
-  // The steps belong to the document that goes.
-  history_->clear();
-  try {
-    if (state_.JAMLoaded) {
-      state_.CurrentJAM.reset();
-      JAMTreeNT->clear();
-      clearView();
-      state_.JAMLoaded = false;
-      // The emptied window shows while the next file loads.
-      repaint();
-    }
-    state_.CurrentJAM = std::make_unique<THWJAM>(*this);
-    loaded = state_.CurrentJAM->LoadFromFile(path);
-  } catch (...) {
-    // A load that raises leaves no half-loaded document behind.
-    failure = std::current_exception();
-    loaded = false;
-  }
-  try {
-    if (loaded) {
-      if (shell_) shell_->addRecentFile(path);
-      state_.CurrentFileName = path;
-      state_.JAMLoaded = true;
-      state_.SelectedTexture = 0;
-      SetModified(false);
-      BuildTextureTree();
-      DrawOverlay(0);
-    } else {
-      state_.CurrentJAM.reset();
-      state_.CurrentFileName.clear();
-      clearView();
-      state_.JAMLoaded = false;
-      SetModified(false);
-    }
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  cursor.restore();
-  EnableDocumentCommands(state_.JAMLoaded);
-  if (isVisible()) {
-    raise();
-    activateWindow();
-  }
-  if (failure) std::rethrow_exception(failure);
-}
+void TFQuarvel2::OpenDocument(const std::string& path) { files_->load(path); }
 
-void TFQuarvel2::BuildTextureTree() {
-  JAMTreeNT->showDocument(displayText(fileNamePart(state_.CurrentFileName)), *state_.CurrentJAM);
+void TFQuarvel2::BuildTextureTree() { views_->buildTree(); }
+
+void TFQuarvel2::connectDocument() {
+  views_ = new DocumentViews(*document_, *JAMTreeNT, *JAMImage32, overlay_, [this] { return overlaySettings(); },
+                             [this] { return displayText(fileNamePart(document_->CurrentFileName())); }, this);
+  // The title and the enabled commands follow the document too.
+  connect(document_, &JamDocument::documentReset, this, [this] {
+    updateTitle();
+    EnableDocumentCommands(document_->JAMLoaded());
+  });
+  connect(document_, &JamDocument::modifiedChanged, this, [this] { updateTitle(); });
 }
 
 OverlaySettings TFQuarvel2::overlaySettings() const {
   return {state_.ShowGrid, state_.OnlyShowSelection, state_.GridNormalColor, state_.GridSelectedColor};
 }
 
-void TFQuarvel2::DrawOverlay(int selected) {
-  if (!state_.CurrentJAM) return;
-  overlay_.render(*state_.CurrentJAM, overlaySettings(), selected, JAMImage32->bitmap());
-  JAMImage32->bitmapChanged();
-}
+void TFQuarvel2::DrawOverlay(int selected) { views_->drawOverlay(selected); }
 
 void TFQuarvel2::JAMTreeNTClick() {
   QTreeWidgetItem* node = JAMTreeNT->selectedNode();
   if (!node) return;
-  const int old = state_.SelectedTexture;
-  const int level = TextureTreeView::level(node);
-  if (level == 3)
-    state_.SelectedTexture = TextureTreeView::indexAmongSiblings(node->parent());
-  else if (level == 2)
-    state_.SelectedTexture = TextureTreeView::indexAmongSiblings(node);
-  if (state_.SelectedTexture != old) DrawOverlay(state_.SelectedTexture);
+  // Nodes of no texture leave the selection as it is.
+  if (const int texture = TextureTreeView::textureOf(node); texture >= 0) document_->select(texture);
 }
 
 void TFQuarvel2::JAMTreeNTMouseDown(Qt::MouseButton) { JAMTreeNTClick(); }
 
 void TFQuarvel2::JAMImage32MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
-  if (!state_.CurrentJAM) return;
+  if (!document_->jam()) return;
   const QPoint c = canvasPoint(x, y);
-  const int hit = textureAt(*state_.CurrentJAM, c.x(), c.y());
-  if (hit < 0) return;
-  const int old = std::exchange(state_.SelectedTexture, hit);
-  if (hit == old) return;
+  const int hit = textureAt(*document_->jam(), c.x(), c.y());
+  if (hit < 0 || hit == document_->SelectedTexture()) return;
+  document_->select(hit);
   // Collapse node 1 with its descendants, select node 2 + 6i and open it, in one batch.
   JAMTreeNT->showTexture(hit);
-  DrawOverlay(hit);
 }
 
 QPoint TFQuarvel2::canvasPoint(int x, int y) const {
@@ -549,20 +327,20 @@ QPoint TFQuarvel2::canvasPoint(int x, int y) const {
 
 void TFQuarvel2::JAMImage32MouseMove(Qt::KeyboardModifiers, int x, int y) {
   const QPoint c = canvasPoint(x, y);
-  panels_[0]->setText(QStringLiteral("X: ") + QString::number(c.x()));
-  panels_[1]->setText(QStringLiteral("Y: ") + QString::number(c.y()));
+  StatusBar->setText(0, QStringLiteral("X: ") + QString::number(c.x()));
+  StatusBar->setText(1, QStringLiteral("Y: ") + QString::number(c.y()));
 }
 
 void TFQuarvel2::JAMImage32MouseLeave() {
-  panels_[0]->setText(QStringLiteral("X: "));
-  panels_[1]->setText(QStringLiteral("Y: "));
+  StatusBar->setText(0, QStringLiteral("X: "));
+  StatusBar->setText(1, QStringLiteral("Y: "));
 }
 
 void TFQuarvel2::setZoom(int zoom, QPointF anchor) {
   // The display image stays at canvas resolution; the view scales it, frames and IDs included.
   state_.ZoomFactor = std::clamp(zoom, 1, 5);
-  TBZoomIn->setEnabled(state_.ZoomFactor < 5);
-  TBZoomOut->setEnabled(state_.ZoomFactor > 1);
+  ZoomIn1->setEnabled(state_.ZoomFactor < 5);
+  ZoomOut1->setEnabled(state_.ZoomFactor > 1);
   JAMImage32->setScale(state_.ZoomFactor, anchor);
 }
 
@@ -572,8 +350,8 @@ void TFQuarvel2::TBZoomResetClick() { setZoom(1, JAMImage32->centre()); }
 
 void TFQuarvel2::TBGridClick() {
   state_.ShowGrid = !state_.ShowGrid;
-  TBGrid->setChecked(state_.ShowGrid);
-  DrawOverlay(state_.SelectedTexture);
+  Grid1->setChecked(state_.ShowGrid);
+  views_->redrawWithSelection();
 }
 
 void TFQuarvel2::FormMouseWheel(QObject* sender, Qt::KeyboardModifiers shift, int wheelDelta, QPoint mousePos,
@@ -581,7 +359,7 @@ void TFQuarvel2::FormMouseWheel(QObject* sender, Qt::KeyboardModifiers shift, in
   if (shift & Qt::ControlModifier) {
     // A step a notch, about the point under the pointer when it is over the picture.
     const int steps = JAMImage32->zoomStepsFor(wheelDelta);
-    if (steps != 0 && state_.JAMLoaded)
+    if (steps != 0 && document_->JAMLoaded())
       setZoom(state_.ZoomFactor + steps, sender == JAMImage32 ? QPointF(mousePos) : JAMImage32->centre());
     return;
   }
@@ -606,9 +384,8 @@ void TFQuarvel2::Addtexture1Click() { editing_->addTexture(); }
 void TFQuarvel2::Deletetexture1Click() { editing_->deleteTexture(); }
 void TFQuarvel2::Textureproperties1Click() { JAMImage32DblClick(); }
 void TFQuarvel2::JAMImage32DblClick() { editing_->editProperties(); }
-void TFQuarvel2::ChangeCanvasHeight1Click() { EditCanvasHeight(JAMTreeNT->canvasHeightNodeIndex()); }
-void TFQuarvel2::EditCanvasHeight(int nodeIndex) { editing_->editCanvasHeight(nodeIndex); }
-void TFQuarvel2::JAMTreeNTDblClick() { editing_->editFromTree(); }
+void TFQuarvel2::ChangeCanvasHeight1Click() { editing_->editCanvasHeight(); }
+void TFQuarvel2::JAMTreeNTDblClick() { editing_->editFromTree(JAMTreeNT->selectedTarget()); }
 
 // ---- Bitmap import and export -----------------------------------------------------------------
 
@@ -647,8 +424,8 @@ void TFQuarvel2::Options1Click() {
   TFOptions* options = optionsDialog();
   if (!options || host_.execDialog(*options) != QDialog::Accepted) return;
   // New grid colours and settings show at once.
-  DrawOverlay(state_.SelectedTexture);
-  TBGrid->setChecked(state_.ShowGrid);
+  views_->redrawWithSelection();
+  Grid1->setChecked(state_.ShowGrid);
 }
 
 void TFQuarvel2::About1Click() {
@@ -707,13 +484,7 @@ void TFQuarvel2::FormShow() {
 
 void TFQuarvel2::dfsMRUMRUItemClick(const std::string& fileName) {
   startCommand();
-  if (!files_->askToSaveChanges()) {
-    // The list took the entry out before the click arrived: put it back on top.
-    if (shell_) shell_->addRecentFile(fileName);
-    return;
-  }
-  state_.LastJAMDir = directoryPart(fileName);
-  OpenDocument(fileName);
+  files_->openRecent(fileName);
 }
 
 void TFQuarvel2::DFTDrop(const QStringList& files) {
@@ -726,10 +497,7 @@ void TFQuarvel2::DFTDrop(const std::vector<std::string>& files) {
   startCommand();
   raise();
   activateWindow();
-  if (!files_->askToSaveChanges()) return;
-  if (files.empty()) return;
-  state_.LastJAMDir = directoryPart(files.front());
-  OpenDocument(files.front());
+  files_->openFirst(files);
 }
 
 void TFQuarvel2::DialogPreview(THWJAMOpenPreviewDialogEx& sender, const QString& ext) {

@@ -1,5 +1,5 @@
-// The main window: menus, tool bar, texture tree, canvas view and status bar, and the commands
-// that open, show, select and save documents.
+// The main window: it builds the menus, tool bar, texture tree, canvas view and status bar,
+// connects them to the command units and makes the views follow the open document's signals.
 #pragma once
 
 #include <QMainWindow>
@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "editor/Quarvel2Global.h"
+#include "editor/command_context.h"
 #include "editor/overlay_renderer.h"
+#include "editor/status_panels.h"
+#include "editor/window_actions.h"
 #include "jam/hwjam.h"
 
 class QAction;
@@ -29,8 +32,9 @@ namespace quarvel {
 class BitmapCommands;
 class CanvasView;
 class DocumentFiles;
-class DocumentHistory;
+class DocumentViews;
 class DropTarget;
+class JamDocument;
 class ModalHost;
 class RecentFilesMenu;
 class TextureEditing;
@@ -41,14 +45,7 @@ class ShellServices;
 class TFOptions;
 class TFQuarvel2About;
 
-// The labels of the tree nodes and value prompts, by index.
-extern const char* const FieldLabels[8];
-// The header a new texture starts from.
-extern const THWJAM_HEADER NewTextureTemplate;
-// The settings section and the document type's key.
-extern const char* const AppKeyName;
-
-class TFQuarvel2 : public QMainWindow, public ErrorReporter {
+class TFQuarvel2 : public QMainWindow, public WindowActions, public ErrorReporter, private CommandContext {
   Q_OBJECT
  public:
   // arguments: the command line without the program name, as the system's bytes. shell may be
@@ -57,24 +54,14 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
              QWidget* parent = nullptr);
   ~TFQuarvel2() override;
 
-  // Controls, named as their Qt object names.
-  QWidget* CoolBar;
-  QToolBar* ToolBar1;
-  QToolButton *TBOpen, *TBSave, *TBNewTexture, *TBDeleteTexture, *TBImportTexture, *TBExportTexture,
-      *TBFixBlackTransparency, *TBZoomIn, *TBZoomOut, *TBZoomReset, *TBGrid;
+  // Controls, named as their Qt object names (the actions, menus and tool bar are
+  // WindowActions').
   QFrame* PLeft;
   TextureTreeView* JAMTreeNT;
   QSplitter* Splitter;
   QFrame* PImage;
   CanvasView* JAMImage32;
-  QStatusBar* StatusBar;
-  QAction *Open1, *Save1, *N2, *Exit1;
-  QAction *Undo1, *Redo1;
-  QAction *ImportCanvas1, *ExportCanvas1, *Fixblacktransparency1, *ChangeCanvasHeight1, *Options1;
-  QAction* About1;
-  QMenu* PMImage;
-  QAction *Textureproperties1, *Addtexture1, *Deletetexture1, *Importtexture1, *Exporttexture1;
-  QMenu* FileMenu;
+  StatusPanels* StatusBar;
   // The drop target: files dropped on the window.
   DropTarget* DFT = nullptr;
 
@@ -90,7 +77,7 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   void setDialogMakers(DialogMakers makers) { dialogMakers_ = std::move(makers); }
   // The dialogs, made on first use; null when they cannot be made.
   TFQuarvel2About* aboutDialog();
-  TFTextureProperties* propertiesDialog();
+  TFTextureProperties* propertiesDialog() override;
   TFOptions* optionsDialog();
 
   Quarvel2Global& state() { return state_; }
@@ -98,12 +85,10 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   // Text written into the third panel is a note: it stays until the next note or command, and
   // comes back when a hint shown over it ends.
   void setStatusText(int panel, const QString& text);
-  // The undo and redo history of the open document.
-  DocumentHistory& history() { return *history_; }
+  // The open document, with its undo history; the views follow its signals.
+  JamDocument& document() { return *document_; }
   OverlayRenderer& overlay() { return overlay_; }
 
-  // Operations shared by the commands.
-  void SetModified(bool value);
   void EnableDocumentCommands(bool enabled);
   void ShowApplicationHint(const QString& hint);
   // path: the file's name as the system's bytes; the QString form is a name from Qt (a dialog).
@@ -140,7 +125,6 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   void Textureproperties1Click();
   void JAMImage32DblClick();
   void ChangeCanvasHeight1Click();
-  void EditCanvasHeight(int nodeIndex);
   void JAMTreeNTDblClick();
   void ExportCanvas1Click();
   void ImportCanvas1Click();
@@ -171,15 +155,21 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
  private:
   void buildActions();
   void buildLayout();
+  // The views follow the document.
+  void connectDocument();
+  void updateTitle();
+  // CommandContext.
+  QWidget* dialogParent() override { return this; }
+  void showNote(const QString& text) override;
+  void showPreview(THWJAMOpenPreviewDialogEx& dialog, const QString& ext) override { DialogPreview(dialog, ext); }
+  CommandContext& context() { return *this; }
   void FormCreate(const std::vector<std::string>& arguments);
   void FormDestroy();
-  void clearView();
   // Zooms so that the picture point at anchor (view client coordinates) stays in place.
   void setZoom(int zoom, QPointF anchor);
   // A point of the view's client area as a canvas position.
   QPoint canvasPoint(int x, int y) const;
   OverlaySettings overlaySettings() const;
-  QToolButton* addToolButton(const char* name, const char* icon, const char* hint);
   template <class F>
   void onTriggered(QAction* action, F handler);
 
@@ -187,15 +177,13 @@ class TFQuarvel2 : public QMainWindow, public ErrorReporter {
   ModalHost& host_;
   ShellServices* shell_;
   OverlayRenderer overlay_;
-  DocumentHistory* history_;
+  JamDocument* document_;
+  DocumentViews* views_ = nullptr;
   std::unique_ptr<TextureEditing> editing_;
   std::unique_ptr<BitmapCommands> bitmaps_;
   std::unique_ptr<DocumentFiles> files_;
-  QLabel* panels_[3];
-  QString note_;  // the third panel's note, shown whenever no hint is
   // A menu command or tool button starts: the previous note is done.
   void startCommand();
-  std::vector<QAction*> toolBarSeparators_;
   RecentFilesMenu* recentFiles_ = nullptr;
   bool hintHandlerInstalled_ = false;
   bool shown_ = false;

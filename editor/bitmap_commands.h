@@ -1,6 +1,7 @@
 // The bitmap commands of the main window: the whole canvas or the selected texture out to a
-// picture file (a Windows bitmap, or a PNG image) and back in. The file work is jam/bitmap_exchange.h's; here are the dialogs, the
-// remembered bitmap folder, the error boxes of refused imports, the undo steps and the redraw.
+// picture file (a Windows bitmap, or a PNG image) and back in. The file work is
+// jam/bitmap_exchange.h's; here are the dialogs, the remembered bitmap folder, the error boxes of
+// refused imports, and the commands the imports push on the document.
 // A file that cannot be read or written ends a command through the default error handler.
 #pragma once
 
@@ -8,13 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "editor/window_commands.h"
+#include "editor/command_context.h"
 
 namespace quarvel {
 
-class BitmapCommands : public WindowCommands {
+class BitmapCommands : public DocumentCommands {
  public:
-  using WindowCommands::WindowCommands;
+  using DocumentCommands::DocumentCommands;
 
   void exportCanvas();
   void importCanvas();

@@ -6,7 +6,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "editor/system_colors.h"
+#include "ui/system_colors.h"
 
 namespace quarvel {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/bitmap_image.h"
-#include "editor/system_colors.h"
+#include "ui/bitmap_image.h"
+#include "ui/system_colors.h"
 
 namespace quarvel {
 

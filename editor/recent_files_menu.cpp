@@ -3,9 +3,9 @@
 #include <QAction>
 #include <QMenu>
 
-#include "editor/error_handler.h"
-#include "editor/file_name_text.h"
-#include "editor/shell_services.h"
+#include "ui/error_handler.h"
+#include "ui/file_name_text.h"
+#include "shell/shell_services.h"
 
 namespace quarvel {
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "editor/Quarvel2Main.h"
-#include "jam/document_edits.h"
 
 namespace quarvel {
+
+const char* const FieldLabels[8] = {"Texture ID", "Left", "Top", "Width", "Height", "Flags", "Canvas height", "JAM flags"};
 
 namespace {
 constexpr int kTagRole = Qt::UserRole;
@@ -305,6 +305,33 @@ void TextureTreeView::showTexture(int texture) {
   setSelectedNode(node);
   expandNode(node);
   endUpdate();
+}
+
+TreeTarget TextureTreeView::selectedTarget() const {
+  const QTreeWidgetItem* node = selectedNode();
+  if (!node) return {};
+  const int depth = level(node);
+  if (tag(node) == 1) {
+    if (depth == 1) return {TreeTarget::Kind::CanvasHeight};
+    if (depth == 2) return {TreeTarget::Kind::Value, HeaderField::TextureID};
+    if (depth == 3)  // Left, Top, Width, Height: children 0 to 3 of their texture
+      return {TreeTarget::Kind::Value,
+              static_cast<HeaderField>(static_cast<int>(HeaderField::Left) + indexAmongSiblings(node))};
+  } else if (depth == 3) {
+    return {TreeTarget::Kind::Flags};
+  }
+  return {};
+}
+
+int TextureTreeView::textureOf(const QTreeWidgetItem* node) {
+  switch (level(node)) {
+    case 2:
+      return indexAmongSiblings(node);
+    case 3:
+      return indexAmongSiblings(node->parent());
+    default:
+      return -1;
+  }
 }
 
 void TextureTreeView::setSelectedNode(QTreeWidgetItem* node) {

@@ -17,7 +17,20 @@
 
 #include "jam/hwjam.h"
 
+#include "jam/document_edits.h"
+
 namespace quarvel {
+
+// The labels of the tree nodes and value prompts, by index: the header fields in HeaderField's
+// order, then "Canvas height" and "JAM flags".
+extern const char* const FieldLabels[8];
+
+// What a tree node lets one edit.
+struct TreeTarget {
+  enum class Kind { None, CanvasHeight, Value, Flags };
+  Kind kind = Kind::None;
+  HeaderField field = HeaderField::TextureID;  // for Value
+};
 
 // The text of a value node: its label, ": ", then the value in decimal.
 QString valueNodeText(const char* label, long long value);
@@ -71,6 +84,11 @@ class TextureTreeView : public QTreeWidget {
   void showTexture(int texture);
 
   QTreeWidgetItem* selectedNode() const { return currentItem(); }
+  // What a double click on the selected node edits.
+  TreeTarget selectedTarget() const;
+  // The texture the node belongs to (its own, or its parent's for a value node); -1 for the
+  // root, the count node and the canvas-height node.
+  static int textureOf(const QTreeWidgetItem* node);
   void setSelectedNode(QTreeWidgetItem* node);
 
   // Begin and end a batch of changes; nothing is redrawn in between.

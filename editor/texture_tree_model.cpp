@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "editor/Quarvel2Main.h"
 #include "editor/texture_tree.h"
 
 namespace quarvel {

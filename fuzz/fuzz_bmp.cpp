@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "platform/bitmap_file.h"
-#include "platform/bmp_codec.h"
+#include "image/bitmap_file.h"
+#include "image/bmp_codec.h"
 
 namespace {
 

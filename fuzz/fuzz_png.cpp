@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/bitmap_file.h"
-#include "platform/png_codec.h"
+#include "image/bitmap_file.h"
+#include "image/png_codec.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 
 namespace quarvel {
 

@@ -1,5 +1,5 @@
 // The canvas and single textures moved between a document and picture files (Windows bitmaps
-// and PNG images, platform/bitmap_file.h): everything the four bitmap commands do apart from
+// and PNG images, image/bitmap_file.h): everything the four bitmap commands do apart from
 // their dialogs and redrawing, shared by the editor and quarvel-cli. Imports hand back the new
 // pixels without touching the document, so a command can keep what they replace for undoing.
 #pragma once
@@ -9,8 +9,8 @@
 
 #include "jam/dither.h"
 #include "jam/hwjam.h"
+#include "image/bitmap.h"
 #include "jam/packed_pixels.h"
-#include "platform/bitmap.h"
 
 namespace quarvel {
 

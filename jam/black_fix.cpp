@@ -22,9 +22,9 @@ void setEach(Bitmap& bitmap, std::span<const std::int32_t> changes, Colour colou
   }
 }
 
-}  // namespace
-
-BlackFixChanges fixBlackTransparency(Bitmap& bitmap) {
+// Every pixel saved as the word 0, with the colour it has; Apply makes each dark grey as well.
+template <bool Apply, class Picture>
+BlackFixChanges scanBlack(Picture& bitmap) {
   if (std::int64_t{bitmap.width()} * bitmap.height() >= kBlackFixMaxPixels)
     throw std::length_error("The picture is too large for the black fix");
   BlackFixChanges changed;
@@ -33,26 +33,34 @@ BlackFixChanges fixBlackTransparency(Bitmap& bitmap) {
   const std::uint8_t grey565[2] = {static_cast<std::uint8_t>(ColorTo565(kFixedBlackPixel)),
                                    static_cast<std::uint8_t>(ColorTo565(kFixedBlackPixel) >> 8)};
   for (int y = 0; y < bitmap.height(); ++y) {
-    std::uint8_t* row = bitmap.scanLine(y);
+    auto* row = bitmap.scanLine(y);
     for (int x = 0; x < width; ++x) {
       Color original = kBlackPixel;
       if (rgb24) {
         // Blue, green, red: the word is 0 when none of them reaches its first 5-6-5 step.
-        std::uint8_t* p = row + 3 * x;
+        auto* p = row + 3 * x;
         if (p[0] >= 8 || p[1] >= 4 || p[2] >= 8) continue;
         original = p[2] | static_cast<Color>(p[1]) << 8 | static_cast<Color>(p[0]) << 16;
-        p[0] = p[1] = p[2] = 0x08;
+        if constexpr (Apply) p[0] = p[1] = p[2] = 0x08;
       } else {
-        std::uint8_t* p = row + 2 * x;
+        auto* p = row + 2 * x;
         if ((p[0] | p[1]) != 0) continue;
-        p[0] = grey565[0];
-        p[1] = grey565[1];
+        if constexpr (Apply) {
+          p[0] = grey565[0];
+          p[1] = grey565[1];
+        }
       }
       changed.push_back(packChange(y * width + x, original));
     }
   }
   return changed;
 }
+
+}  // namespace
+
+BlackFixChanges fixBlackTransparency(Bitmap& bitmap) { return scanBlack<true>(bitmap); }
+
+BlackFixChanges findBlackFixChanges(const Bitmap& bitmap) { return scanBlack<false>(bitmap); }
 
 void revertBlackFix(Bitmap& bitmap, std::span<const std::int32_t> changes) {
   setEach(bitmap, changes, [](std::int32_t change) { return blackFixOriginal(change); });

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 namespace quarvel {
 
@@ -35,6 +35,9 @@ constexpr Color blackFixOriginal(std::int32_t change) {
 // Replaces every pixel that saves as the word 0x0000 by kFixedBlackPixel and returns what it
 // changed. Throws std::length_error for a bitmap of kBlackFixMaxPixels or more.
 BlackFixChanges fixBlackTransparency(Bitmap& bitmap);
+
+// What fixBlackTransparency would change, changing nothing (the same throw).
+BlackFixChanges findBlackFixChanges(const Bitmap& bitmap);
 
 // Puts back the colours a run of the fix replaced, and makes them dark grey again.
 void revertBlackFix(Bitmap& bitmap, std::span<const std::int32_t> changes);

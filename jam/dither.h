@@ -4,7 +4,7 @@
 // right), so an area keeps its average colour.
 #pragma once
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 namespace quarvel {
 

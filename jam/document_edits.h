@@ -37,6 +37,9 @@ inline constexpr THWJAM_HEADER kNewTextureTemplate = [] {
   return h;
 }();
 
+// The name the editor's Add texture uses.
+inline constexpr THWJAM_HEADER NewTextureTemplate = kNewTextureTemplate;
+
 // The part of the rectangle that lies inside the bitmap, with its present pixels (packed).
 CanvasPatch copyPixels(const Bitmap& bitmap, int left, int top, int width, int height);
 

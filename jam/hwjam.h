@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 namespace quarvel {
 
@@ -39,7 +39,12 @@ struct THWJAM_HEADER {
   // Position on the canvas; divisions truncate toward zero as everywhere in the editor.
   int left() const { return (Offset % kRowBytes) / 2; }
   int top() const { return Offset / kRowBytes; }
-  static std::int32_t offsetOf(int left, int top) { return top * kRowBytes + left * 2; }
+  // The one formula from a position to Offset, for every editor of headers: 32-bit arithmetic
+  // that wraps, as the field does, so any left and top give an Offset.
+  static std::int32_t offsetOf(std::int64_t left, std::int64_t top) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(top) * static_cast<std::uint32_t>(kRowBytes) +
+                                     static_cast<std::uint32_t>(left) * 2u);
+  }
 
   bool operator==(const THWJAM_HEADER&) const = default;
 };

@@ -48,7 +48,10 @@ inline unsigned equalLanes(Block a, Block b) {
 // Runs and literals are searched word by word over their first eight words, where most of
 // them end: branches on single words are predicted far better than a position computed from
 // a block (which would make every run wait for the one before). Further on, blocks of eight
-// words that cannot hold the end are skipped. The word-by-word part is unrolled.
+// words are compared at once. Drawn patterns often end a run on a block's first word, so
+// that word is still tested alone; any other end is taken from the block's lane mask, as a
+// word-by-word search there mispredicts its exit on noisy pictures. The word-by-word part is
+// unrolled.
 constexpr std::size_t kNear = 8;
 #if defined(__GNUC__)
 #define QUARVEL_UNROLL_NEAR _Pragma("GCC unroll 8")
@@ -56,8 +59,8 @@ constexpr std::size_t kNear = 8;
 #define QUARVEL_UNROLL_NEAR
 #endif
 
-// The end of the run of words equal to w[i], at most limit.
-inline std::size_t runEnd(const std::uint16_t* w, std::size_t i, std::size_t limit) {
+// The end of the run of words equal to w[i], at most limit (<= count).
+inline std::size_t runEnd(const std::uint16_t* w, std::size_t i, std::size_t limit, std::size_t count) {
   const std::uint16_t v = w[i];
   if (i + kNear > limit) {
     std::size_t j = i + 1;
@@ -68,11 +71,15 @@ inline std::size_t runEnd(const std::uint16_t* w, std::size_t i, std::size_t lim
   for (std::size_t t = 1; t < kNear; ++t)
     if (w[i + t] != v) return i + t;
   std::size_t j = i + kNear;
-  if (j == limit || w[j] != v) return j;
   const Block block = broadcast(v);
-  while (j + 8 <= limit && equalLanes(load16(w + j), block) == 0xFFu) j += 8;
+  while (j < limit && j + 8 <= count) {
+    if (w[j] != v) return j;
+    const unsigned other = ~equalLanes(load16(w + j), block) & 0xFFu;
+    if (other != 0) return std::min(limit, j + static_cast<std::size_t>(std::countr_zero(other)));
+    j += 8;
+  }
   while (j < limit && w[j] == v) ++j;
-  return j;
+  return std::min(j, limit);
 }
 
 // The first index k in (i, limit) that starts a pair of equal words (w[k] == w[k + 1],
@@ -88,9 +95,15 @@ inline std::size_t literalEnd(const std::uint16_t* w, std::size_t i, std::size_t
   for (std::size_t t = 1; t < kNear; ++t)
     if (w[i + t] == w[i + t + 1]) return i + t;
   std::size_t k = i + kNear;
-  if (k == last) return limit;
-  if (w[k] == w[k + 1]) return k;
-  while (k + 8 <= last && equalLanes(load16(w + k), load16(w + k + 1)) == 0) k += 8;
+  while (k < last && k + 9 <= count) {
+    if (w[k] == w[k + 1]) return k;
+    const unsigned pairs = equalLanes(load16(w + k), load16(w + k + 1));
+    if (pairs != 0) {
+      const std::size_t e = k + static_cast<std::size_t>(std::countr_zero(pairs));
+      return e < last ? e : limit;
+    }
+    k += 8;
+  }
   while (k < last && w[k] != w[k + 1]) ++k;
   return k < last ? k : limit;
 }
@@ -195,7 +208,7 @@ void encode(std::span<const std::uint16_t> words, std::vector<std::uint8_t>& out
       end = out.data() + out.size();
     }
     const std::size_t limit = std::min(count, i + kMaxRun);
-    const std::size_t r = runEnd(w, i, limit) - i;
+    const std::size_t r = runEnd(w, i, limit, count) - i;
     if (r >= 2) {
       p[0] = static_cast<std::uint8_t>(r);
       putWord(p + 1, w[i]);

@@ -14,7 +14,7 @@
 #include "jam/bitmap_exchange.h"
 #include "jam/document_edits.h"
 #include "jam/texture_packer.h"
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 #include "platform/file_io.h"
 
 namespace quarvel {

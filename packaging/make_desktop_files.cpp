@@ -39,7 +39,7 @@ std::string metainfo() {
          "<component type=\"desktop-application\">\n"
          "  <id>" + kAppId + "</id>\n"
          "  <metadata_license>CC0-1.0</metadata_license>\n"
-         "  <project_license>LicenseRef-proprietary</project_license>\n"
+         "  <project_license>MIT</project_license>\n"
          "  <name>Quarvel</name>\n"
          "  <summary>" + kSummary + "</summary>\n"
          "  <developer_name>The Quarvel developers</developer_name>\n"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a built tree into a scratch prefix and checks what lands there with the desktop's own
-# validators, then builds the Debian package and checks its files and dependencies; any problem
-# fails the run.
+# validators, then builds the Debian package and checks its files, dependencies and licence and
+# runs lintian on it; any problem fails the run.
 #
 #   scripts/check-install.sh BUILD_DIR APP_ID VERSION ICON_SIZE...
 set -euo pipefail
@@ -42,6 +42,9 @@ expected=(
   bin/quarvel
   bin/quarvel-cli
   "share/applications/$app_id.desktop"
+  share/doc/quarvel/changelog.Debian.gz
+  share/doc/quarvel/copyright
+  share/lintian/overrides/quarvel
   "share/icons/hicolor/scalable/apps/$app_id.svg"
   share/man/man1/quarvel-cli.1.gz
   share/man/man1/quarvel.1.gz
@@ -132,6 +135,22 @@ else
                        <(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort)); then
     fail "the package's files differ from the expected ones (< expected, > packaged)"
     printf '%s\n' "$diff_out" >&2
+  fi
+  # The copyright file is Debian's machine-readable format and carries LICENSE word for word.
+  copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/quarvel/copyright)
+  head -n1 <<<"$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+  licence=$(sed -n '/^License: Expat$/,$p' <<<"$copyright" | sed '1,/^License: Expat$/d' |
+            sed 's/^ //; s/^\.$//')
+  if ! diff_out=$(diff <(sed '1,2d' "$root/LICENSE") <(printf '%s\n' "$licence")); then
+    fail "the copyright file's licence differs from LICENSE (< LICENSE, > copyright)"
+    printf '%s\n' "$diff_out" >&2
+  fi
+  # Debian's own package checker: no errors and no warnings (pedantic notes may stay, README
+  # lists them).
+  if ! out=$(lintian --pedantic --fail-on error,warning "$deb" 2>&1); then
+    fail "lintian $deb"
+    printf '%s\n' "$out" >&2
   fi
   depends=$(dpkg-deb -f "$deb" Depends)
   depended=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')

@@ -7,7 +7,8 @@
 #                               40-second fuzzing run of each fuzz target
 #   scripts/dev.sh setup        only install what is missing
 #   scripts/dev.sh build        setup and build
-#   scripts/dev.sh package      setup, build, and make the Debian package in the build folder
+#   scripts/dev.sh package      install and build only what the package needs, and make the
+#                               Debian package in the build folder
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -16,21 +17,28 @@ fuzz_dir=${QUARVEL_FUZZ_BUILD_DIR:-$root/build-fuzz}
 fuzz_seconds=${QUARVEL_FUZZ_SECONDS:-40}  # per target
 jobs=$(nproc 2>/dev/null || echo 2)
 
-packages=(
+# What building the editor and its package needs, and what only the tests need beside it.
+build_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev libgl-dev libspng-dev
+  qt6-base-dev qt6-svg-dev libgl-dev libspng-dev nlohmann-json3-dev
+  dpkg-dev file
+)
+test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libstb-dev
+  libstb-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core xvfb xauth
-  desktop-file-utils appstream libxml2-utils shared-mime-info groff-base dpkg-dev file
+  desktop-file-utils appstream libxml2-utils shared-mime-info groff-base lintian
 )
+packages=("${build_packages[@]}" "${test_packages[@]}")
 
 say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
+# Installs the Debian packages named (default: every package of the list) that are missing.
 setup() {
-  local missing=()
-  for p in "${packages[@]}"; do
+  local wanted=("$@") missing=()
+  [ ${#wanted[@]} -ne 0 ] || wanted=("${packages[@]}")
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
@@ -52,9 +60,15 @@ setup() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Builds everything, or with "shipped" only what the package ships (no tests, benchmarks or
+# fuzzing). Both use the same folder and flags, so a package made after the tests rebuilds
+# nothing.
 build() {
+  local parts=ON
+  [ "${1:-}" != shipped ] || parts=OFF
   say "Building in $build_dir"
-  cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_WERROR=ON >/dev/null
+  cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_WERROR=ON \
+    -DQUARVEL_BUILD_TESTS=$parts -DQUARVEL_BUILD_BENCH=$parts >/dev/null
   cmake --build "$build_dir" -j "$jobs"
 }
 
@@ -126,9 +140,9 @@ case "${1:-}" in
   build) setup; build ;;
   run) setup; build; shift; run_editor "$@" ;;
   test) setup; build; run_tests ;;
-  package) setup; build; package ;;
+  package) setup "${build_packages[@]}"; build shipped; package ;;
   *)
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

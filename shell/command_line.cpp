@@ -14,6 +14,36 @@ std::string fileToOpen(const std::vector<std::string>& arguments) {
   return arguments.size() > 1 ? arguments[1] : std::string();
 }
 
+EditorCommandLine parseEditorCommandLine(const std::vector<std::string>& arguments) {
+  EditorCommandLine parsed;
+  bool optionsEnded = false, fileSeen = false;
+  for (const std::string& argument : arguments) {
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && argument == "--help") {
+      return {EditorCommandLine::Action::ShowHelp, {}};
+    } else if (!optionsEnded && argument == "--version") {
+      return {EditorCommandLine::Action::ShowVersion, {}};
+    } else if (!fileSeen) {
+      parsed.file = argument;
+      fileSeen = true;
+    }
+  }
+  return parsed;
+}
+
+std::string editorUsage() {
+  return "Usage: quarvel [--help | --version] [--] [FILE]\n"
+         "Edits hardware JAM texture sheets; opens FILE when the window first shows.\n"
+         "\n"
+         "  --help       show this help and exit\n"
+         "  --version    show the version and exit\n"
+         "  --           ends the options: the next argument is the file, whatever its name\n"
+         "\n"
+         "Every other argument is the file's name, also one that starts with '-'; arguments\n"
+         "after the file are ignored. Toolkit options are not taken from the command line.\n";
+}
+
 std::vector<std::string> splitCommandLine(std::string_view text) {
   std::vector<std::string> arguments;
   auto isSeparator = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };

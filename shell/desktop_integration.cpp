@@ -127,16 +127,44 @@ std::string desktopExecArgument(const std::string& argument) {
 }
 
 DesktopIntegration::DesktopIntegration(std::string programPath, std::string dataHome, std::string configHome,
-                                       ToolRunner runner)
+                                       ToolRunner runner, InstalledEntry installed)
     : programPath_(std::move(programPath)),
       dataHome_(std::move(dataHome)),
       configHome_(std::move(configHome)),
-      runner_(std::move(runner)) {
+      runner_(std::move(runner)),
+      installed_(std::move(installed)) {
   if (!runner_) runner_ = [](const std::vector<std::string>& argv) { runToolIfPresent(argv); };
 }
 
 std::string DesktopIntegration::defaultDataHome() { return xdgUserFolder("XDG_DATA_HOME", ".local/share"); }
 std::string DesktopIntegration::defaultConfigHome() { return xdgUserFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::vector<std::string> DesktopIntegration::defaultDataDirs() {
+  const char* env = std::getenv("XDG_DATA_DIRS");
+  const std::string dirs = env && *env ? env : "/usr/local/share:/usr/share";
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    auto end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = dirs.substr(start, end - start);
+    // Relative entries are invalid there and would depend on the current folder.
+    if (!dir.empty() && dir[0] == '/') out.push_back(dir);
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string DesktopIntegration::installedEntryPath() const {
+  if (installed_.desktopFile.empty()) return {};
+  std::vector<std::string> dirs{dataHome_};
+  dirs.insert(dirs.end(), installed_.dataDirs.begin(), installed_.dataDirs.end());
+  for (const std::string& dir : dirs) {
+    const std::string path = dir + (dir.ends_with('/') ? "" : "/") + "applications/" + installed_.desktopFile;
+    if (fileExists(path)) return path;
+  }
+  return {};
+}
 
 bool DesktopIntegration::handles(const std::string& extension) const {
   return extension.size() == 4 && extension[0] == '.' && (extension[1] | 0x20) == 'j' &&
@@ -182,6 +210,18 @@ void DesktopIntegration::checkProgramPath() const { desktopExecArgument(programP
 
 void DesktopIntegration::install() {
   const std::string entry = desktopEntryText();  // refuses a path it cannot carry, before any write
+  if (!installedEntryPath().empty()) {
+    // The installed files define the type and open it; a second entry of ours would only show
+    // as another handler and outlive the package.
+    removeOwnFiles();
+    removeDefaultEntry(configHome_ + "/mimeapps.list", kDesktopFile);
+    removeDefaultEntry(dataHome_ + "/applications/mimeapps.list", kDesktopFile);
+    if (currentDefault() == installed_.desktopFile) return;  // the user's own choice: not ours to note
+    makeFolders(configHome_ + "/Quarvel", 0700);
+    writeText(configHome_ + "/" + kDefaultNoteFile, installed_.desktopFile + "\n", 0600);
+    runner_({"xdg-mime", "default", installed_.desktopFile, kMimeType});
+    return;
+  }
   makeFolders(dataHome_ + "/mime/packages", 0700);
   writeText(mimePackagePath(), mimePackageText(), 0644);
   makeFolders(dataHome_ + "/applications", 0700);
@@ -192,19 +232,63 @@ void DesktopIntegration::install() {
 }
 
 void DesktopIntegration::uninstall() {
-  const bool hadPackage = removeFile(mimePackagePath());
-  const bool hadEntry = removeFile(desktopEntryPath());
+  removeOwnFiles();
   // "xdg-mime default" wrote the type's default application into mimeapps.list (older versions
   // kept it below the data folder).
-  removeDefaultEntry(configHome_ + "/mimeapps.list");
-  removeDefaultEntry(dataHome_ + "/applications/mimeapps.list");
+  std::vector<std::string> defaults{kDesktopFile};
+  std::string noted;
+  try {
+    const auto bytes = readWholeFile(configHome_ + "/" + kDefaultNoteFile);
+    noted = trimmed(std::string(bytes.begin(), bytes.end()));
+    if (!noted.empty() && noted.back() == '\n') noted.pop_back();
+  } catch (const FileError& e) {
+    if (e.systemCode() != ENOENT) throw;
+  }
+  if (!noted.empty() && noted.find_first_of(";=\n[]") == std::string::npos) defaults.push_back(noted);
+  for (const std::string& desktopFile : defaults) {
+    removeDefaultEntry(configHome_ + "/mimeapps.list", desktopFile);
+    removeDefaultEntry(dataHome_ + "/applications/mimeapps.list", desktopFile);
+  }
+  removeFile(configHome_ + "/" + kDefaultNoteFile);
+}
+
+void DesktopIntegration::removeOwnFiles() {
+  const bool hadPackage = removeFile(mimePackagePath());
+  const bool hadEntry = removeFile(desktopEntryPath());
   if (hadPackage) runner_({"update-mime-database", dataHome_ + "/mime"});
   if (hadEntry) runner_({"update-desktop-database", dataHome_ + "/applications"});
 }
 
-// Takes our application out of the type's line in [Default Applications]; the rest of the file
+std::string DesktopIntegration::currentDefault() const {
+  for (const std::string& listPath : {configHome_ + "/mimeapps.list", dataHome_ + "/applications/mimeapps.list"}) {
+    std::string content;
+    try {
+      const auto bytes = readWholeFile(listPath);
+      content.assign(bytes.begin(), bytes.end());
+    } catch (const FileError&) {
+      continue;
+    }
+    bool inDefaults = false;
+    std::size_t start = 0;
+    while (start < content.size()) {
+      auto end = content.find('\n', start);
+      if (end == std::string::npos) end = content.size();
+      const std::string line = trimmed(content.substr(start, end - start));
+      start = end + 1;
+      if (!line.empty() && line[0] == '[') inDefaults = line == "[Default Applications]";
+      const auto eq = line.find('=');
+      if (inDefaults && eq != std::string::npos && trimmed(line.substr(0, eq)) == kMimeType) {
+        const std::string list = line.substr(eq + 1);
+        return trimmed(list.substr(0, list.find(';')));
+      }
+    }
+  }
+  return {};
+}
+
+// Takes the application out of the type's line in [Default Applications]; the rest of the file
 // stays as it is.
-void DesktopIntegration::removeDefaultEntry(const std::string& listPath) {
+void DesktopIntegration::removeDefaultEntry(const std::string& listPath, const std::string& desktopFile) {
   std::string content;
   try {
     const auto bytes = readWholeFile(listPath);
@@ -235,7 +319,7 @@ void DesktopIntegration::removeDefaultEntry(const std::string& listPath) {
         auto q = list.find(';', p);
         if (q == std::string::npos) q = list.size();
         const std::string item = trimmed(list.substr(p, q - p));
-        if (item == kDesktopFile)
+        if (item == desktopFile)
           ours = true;
         else if (!item.empty())
           kept += item + ";";

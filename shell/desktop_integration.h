@@ -1,7 +1,9 @@
 // What makes a Linux desktop open ".jam" files with the editor: a shared-mime-info package that
 // defines the type (by name and by the files' magic number), an application entry that opens
 // it, and the type's default application. Installed when the extension is registered and
-// removed again when it is unregistered.
+// removed again when it is unregistered. Where the editor itself is installed (its desktop
+// entry stands in a system data folder), that entry becomes the type's default instead, and
+// nothing of its own is written.
 #pragma once
 
 #include <functional>
@@ -24,20 +26,38 @@ using ToolRunner = std::function<void(const std::vector<std::string>& argv)>;
 // one containing "%", or one that is not UTF-8.
 std::string desktopExecArgument(const std::string& argument);
 
+// The desktop entry an installed editor comes with, and the folders to look for it in.
+struct InstalledEntry {
+  std::string desktopFile;            // "io.github.quarvel.Quarvel.desktop"
+  std::vector<std::string> dataDirs;  // searched after the user's data folder
+};
+
 class DesktopIntegration {
  public:
   static constexpr const char* kMimeType = "application/x-quarvel-jam";
   static constexpr const char* kMimePackageFile = "quarvel-jam.xml";
   static constexpr const char* kDesktopFile = "quarvel-jam.desktop";
 
-  // programPath: the absolute path of the program to start. dataHome and configHome are the
-  // user's XDG data and configuration folders; runner runs the refresh tools.
-  explicit DesktopIntegration(std::string programPath, std::string dataHome = defaultDataHome(),
-                              std::string configHome = defaultConfigHome(), ToolRunner runner = {});
+  // Where install notes that it made the installed entry the type's default, so that uninstall
+  // takes back only that: <configHome>/Quarvel/desktop-default.
+  static constexpr const char* kDefaultNoteFile = "Quarvel/desktop-default";
 
-  // $XDG_DATA_HOME, else ~/.local/share; $XDG_CONFIG_HOME, else ~/.config.
+  // programPath: the absolute path of the program to start. dataHome and configHome are the
+  // user's XDG data and configuration folders; runner runs the refresh tools; installed names
+  // the entry of an installed editor (none when its desktopFile is empty).
+  explicit DesktopIntegration(std::string programPath, std::string dataHome = defaultDataHome(),
+                              std::string configHome = defaultConfigHome(), ToolRunner runner = {},
+                              InstalledEntry installed = {});
+
+  // $XDG_DATA_HOME, else ~/.local/share; $XDG_CONFIG_HOME, else ~/.config; $XDG_DATA_DIRS,
+  // else /usr/local/share and /usr/share.
   static std::string defaultDataHome();
   static std::string defaultConfigHome();
+  static std::vector<std::string> defaultDataDirs();
+
+  // The path of the installed editor's desktop entry, in the user's data folder or a system
+  // one; empty when there is none.
+  std::string installedEntryPath() const;
 
   // The extension this integration is for: ".jam" in any letter case.
   bool handles(const std::string& extension) const;
@@ -46,9 +66,12 @@ class DesktopIntegration {
   void checkProgramPath() const;
   // Writes the MIME package and the application entry, then runs update-mime-database,
   // update-desktop-database and "xdg-mime default". Throws FileError when a file cannot be
-  // written, and as checkProgramPath before anything is written.
+  // written, and as checkProgramPath before anything is written. With an installed entry, only
+  // makes that entry the type's default ("xdg-mime default"), unless it is already, and notes
+  // that it did; files of an earlier registration go.
   void install();
-  // Removes both files and the type's default-application entry, then refreshes the caches.
+  // Removes both files and the type's default-application entry, then refreshes the caches; the
+  // installed entry's default only where install noted that it set it.
   void uninstall();
 
   std::string mimePackagePath() const;  // <dataHome>/mime/packages/quarvel-jam.xml
@@ -58,12 +81,17 @@ class DesktopIntegration {
   std::string desktopEntryText() const;
 
  private:
-  void removeDefaultEntry(const std::string& listPath);
+  // Takes desktopFile out of the type's line in [Default Applications] of the list.
+  void removeDefaultEntry(const std::string& listPath, const std::string& desktopFile);
+  // The type's default application as the user's lists give it; empty when none.
+  std::string currentDefault() const;
+  void removeOwnFiles();
 
   std::string programPath_;
   std::string dataHome_;
   std::string configHome_;
   ToolRunner runner_;
+  InstalledEntry installed_;
 };
 
 }  // namespace quarvel

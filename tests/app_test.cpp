@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -74,14 +75,80 @@ TEST(EditorCommandLine, FilesNamedLikeToolkitOptionsOrNotInUtf8AreOpened) {
   }
 }
 
+struct EditorRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+// Runs the editor with args and no display at all, as on a plain terminal.
+EditorRun runWithoutDisplay(const TempDir& folder, const std::vector<std::string>& args) {
+  const std::string outPath = folder / "out.txt", errPath = folder / "err.txt";
+  const pid_t pid = ::fork();
+  if (pid < 0) return {};
+  if (pid == 0) {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+    std::vector<char*> argv{const_cast<char*>(QUARVEL_APP_PATH)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(QUARVEL_APP_PATH, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  EditorRun run;
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  const auto out = testing::readBytes(outPath), err = testing::readBytes(errPath);
+  run.out.assign(out.begin(), out.end());
+  run.err.assign(err.begin(), err.end());
+  return run;
+}
+
+// --help and --version answer without a window; after "--", or as any later word than a file,
+// they are file names again, which needs a display.
+TEST(EditorCommandLine, HelpAndVersionNeedNoDisplay) {
+  TempDir folder;
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string outStart;
+  } cases[] = {
+      {{"--help"}, 0, "Usage: quarvel [--help | --version] [--] [FILE]\n"},
+      {{"--version"}, 0, std::string("quarvel ") + QUARVEL_VERSION + "\n"},
+      {{"x.jam", "--help"}, 0, "Usage: quarvel "},
+      {{"--", "--help"}, 1, ""},
+      {{"-h"}, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const EditorRun run = runWithoutDisplay(folder, c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.out.rfind(c.outStart, 0), 0u) << run.out;
+    if (c.exitCode == 0)
+      EXPECT_EQ(run.err, "");
+    else
+      EXPECT_NE(run.err.find("there is no display"), std::string::npos) << run.err;
+    if (c.args == std::vector<std::string>{"--version"}) {
+      EXPECT_EQ(run.out, c.outStart);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "config"));
+}
+
 // Starts the editor on file with Qt's plugin loading reported, until the paint that shows the
 // file (QUARVEL_EXIT_AFTER_PAINT=document ends it there); returns its exit status and what it
 // wrote to its standard output and error.
-struct EditorRun {
+struct ShownSheetRun {
   int status = -1;
   std::string out, err;
 };
-EditorRun runEditorToShownSheet(const TempDir& folder, const std::string& file) {
+ShownSheetRun runEditorToShownSheet(const TempDir& folder, const std::string& file) {
   const std::string outFile = folder / "out.txt", errFile = folder / "err.txt";
   const pid_t pid = ::fork();
   if (pid < 0) return {};
@@ -101,7 +168,7 @@ EditorRun runEditorToShownSheet(const TempDir& folder, const std::string& file) 
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  EditorRun run;
+  ShownSheetRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   auto slurp = [](const std::string& path) {
     std::string text;
@@ -126,7 +193,7 @@ TEST(EditorStartUp, ShowsTheSheetWithoutLoadingPictureFormatOrIconEnginePlugins)
     samples::makeExample(jam);
     ASSERT_TRUE(jam.SaveToFile(file));
   }
-  const EditorRun run = runEditorToShownSheet(folder, file);
+  const ShownSheetRun run = runEditorToShownSheet(folder, file);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("painted "), std::string::npos);
   // The report works: it names the platform plugin the editor draws with.

@@ -401,6 +401,88 @@ TEST_F(DesktopTest, InstallWritesTheTypeAndTheEntryAndUninstallRemovesExactlyTha
   EXPECT_TRUE(ran.empty());
 }
 
+// An installed editor's entry is found in the user's data folder or any system data folder.
+TEST_F(DesktopTest, FindsTheInstalledEntryInTheDataFolders) {
+  const std::string id = "io.github.quarvel.Quarvel.desktop";
+  const std::vector<std::string> system = {temp / "usr-local-share", temp / "usr-share/"};
+  const struct {
+    std::string folder;  // where the entry is written; empty: nowhere
+    std::string found;
+  } cases[] = {
+      {"", ""},
+      {dataHome(), dataHome() + "/applications/" + id},
+      {system[0], system[0] + "/applications/" + id},
+      {system[1], system[1] + "applications/" + id},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::filesystem::remove_all(temp.path());
+    std::filesystem::create_directories(temp.path());
+    if (!c.folder.empty()) writeText(c.folder + "/applications/" + id, "[Desktop Entry]\n");
+    const DesktopIntegration desktop("/usr/bin/quarvel", dataHome(), configHome(), {}, InstalledEntry{id, system});
+    EXPECT_EQ(desktop.installedEntryPath(), c.found);
+    // Without an installed entry's name nothing is looked for.
+    EXPECT_EQ(DesktopIntegration("/usr/bin/quarvel", dataHome(), configHome(), {}, InstalledEntry{"", system})
+                  .installedEntryPath(),
+              "");
+  }
+}
+
+// With the editor installed, Register writes no entry of its own (a second handler without an
+// icon that would outlive the package): it makes the installed entry the type's default, and
+// Unregister takes back that and nothing the user chose.
+TEST_F(DesktopTest, WithAnInstalledEntryRegisterOnlySetsTheDefault) {
+  const std::string id = "io.github.quarvel.Quarvel.desktop";
+  const std::string system = temp / "usr-share";
+  writeText(system + "/applications/" + id, "[Desktop Entry]\n");
+  const std::string list = configHome() + "/mimeapps.list";
+  const std::string note = configHome() + "/Quarvel/desktop-default";
+  auto makeInstalled = [&] {
+    return DesktopIntegration("/usr/bin/quarvel", dataHome(), configHome(),
+                              [this](const std::vector<std::string>& argv) { ran.push_back(argv); },
+                              InstalledEntry{id, {system}});
+  };
+
+  // An earlier registration, made before the package was installed.
+  DesktopIntegration plain = makeDesktop("/home/me/quarvel/build/app/quarvel");
+  plain.install();
+  writeText(list, "[Default Applications]\nimage/png=viewer.desktop\napplication/x-quarvel-jam=quarvel-jam.desktop\n");
+  ran.clear();
+
+  DesktopIntegration installed = makeInstalled();
+  installed.install();
+  EXPECT_FALSE(std::filesystem::exists(installed.mimePackagePath()));
+  EXPECT_FALSE(std::filesystem::exists(installed.desktopEntryPath()));
+  EXPECT_EQ(readText(list), "[Default Applications]\nimage/png=viewer.desktop\n");
+  const std::vector<std::vector<std::string>> installRuns = {
+      {"update-mime-database", dataHome() + "/mime"},
+      {"update-desktop-database", dataHome() + "/applications"},
+      {"xdg-mime", "default", id, "application/x-quarvel-jam"},
+  };
+  EXPECT_EQ(ran, installRuns);
+  EXPECT_TRUE(std::filesystem::exists(note));
+
+  // What "xdg-mime default" leaves behind; Unregister takes out exactly that.
+  writeText(list, "[Default Applications]\nimage/png=viewer.desktop\napplication/x-quarvel-jam=" + id + "\n");
+  ran.clear();
+  installed.uninstall();
+  EXPECT_EQ(readText(list), "[Default Applications]\nimage/png=viewer.desktop\n");
+  EXPECT_FALSE(std::filesystem::exists(note));
+  EXPECT_TRUE(std::filesystem::exists(system + "/applications/" + id));
+  EXPECT_TRUE(ran.empty());
+
+  // The user had made the installed editor the default: Register has nothing to do, and
+  // Unregister leaves the user's choice alone.
+  const std::string chosen = "[Default Applications]\napplication/x-quarvel-jam=" + id + ";other.desktop;\n";
+  writeText(list, chosen);
+  installed.install();
+  installed.uninstall();
+  EXPECT_EQ(readText(list), chosen);
+  EXPECT_FALSE(std::filesystem::exists(note));
+  EXPECT_FALSE(std::filesystem::exists(installed.desktopEntryPath()));
+  EXPECT_TRUE(ran.empty());
+}
+
 TEST_F(DesktopTest, RegisteringTheExtensionInstallsTheDesktopAssociation) {
   FileRegistry registry(temp / "Quarvel");
   DesktopIntegration desktop = makeDesktop("/usr/bin/quarvel");

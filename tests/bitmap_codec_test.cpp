@@ -11,8 +11,8 @@
 
 #include "jam_test_files.h"
 #include "picture_checks.h"
-#include "platform/bitmap_file.h"
-#include "platform/bmp_codec.h"
+#include "image/bitmap_file.h"
+#include "image/bmp_codec.h"
 #include "platform/file_io.h"
 #include "tools/sample_bitmaps.h"
 

@@ -9,10 +9,10 @@
 
 #include "jam/bitmap_exchange.h"
 #include "jam_test_files.h"
-#include "platform/bitmap_file.h"
-#include "platform/bmp_codec.h"
+#include "image/bitmap_file.h"
+#include "image/bmp_codec.h"
 #include "platform/file_io.h"
-#include "platform/png_codec.h"
+#include "image/png_codec.h"
 #include "tools/sample_bitmaps.h"
 #include "tools/sample_documents.h"
 #include "tools/sample_pngs.h"

@@ -15,7 +15,7 @@
 #include "jam/hwjam.h"
 #include "jam/sheet_folder.h"
 #include "jam_test_files.h"
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 #include "tools/sample_documents.h"
 
 namespace quarvel {

@@ -1,6 +1,8 @@
 // quarvel-cli as a user runs it: the built program, its output and its exit status.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,9 +14,9 @@
 
 #include "jam/hwjam.h"
 #include "jam_test_files.h"
-#include "platform/bitmap_file.h"
-#include "platform/bmp_codec.h"
-#include "platform/png_codec.h"
+#include "image/bitmap_file.h"
+#include "image/bmp_codec.h"
+#include "image/png_codec.h"
 #include "tools/sample_bitmaps.h"
 #include "tools/sample_documents.h"
 #include "tools/sample_pngs.h"
@@ -123,11 +125,12 @@ TEST_F(CliTest, InfoShowsCountsAndEveryTexture) {
        "     0      5      8      1     32     16   4096\n"
        "     1   1791      0      3    256      1  65535\n"},
       {{"info", "--json", two},
-       "{\"textureCount\":2,\"canvasHeight\":4,\"textures\":["
+       "{\"format\":1,\"file\":\"" + two + "\",\"textureCount\":2,\"canvasHeight\":4,\"textures\":["
        "{\"index\":0,\"id\":5,\"left\":8,\"top\":1,\"width\":32,\"height\":16,\"flags\":4096,\"offset\":528},"
        "{\"index\":1,\"id\":1791,\"left\":0,\"top\":3,\"width\":256,\"height\":1,\"flags\":65535,\"offset\":1536}]}\n"},
       {{"info", none}, "Textures: 0\nCanvas height: 0\n"},
-      {{"info", none, "--json"}, "{\"textureCount\":0,\"canvasHeight\":0,\"textures\":[]}\n"},
+      {{"info", none, "--json"},
+       "{\"format\":1,\"file\":\"" + none + "\",\"textureCount\":0,\"canvasHeight\":0,\"textures\":[]}\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -138,34 +141,94 @@ TEST_F(CliTest, InfoShowsCountsAndEveryTexture) {
   }
 }
 
+// Every message names its file first. A file the loader reads with a message (cut short) is
+// damaged: refused unless --keep-damaged, which goes on after the same message.
 TEST_F(CliTest, ReportsFilesThatCannotBeLoaded) {
+  const Bytes streamCut{0x7F, 0x96, 0x98, 0x00, 0x00, 0x00, 0x01, 0x00, 0x7F, 0x00};
   const struct {
     const char* name;
     std::optional<Bytes> bytes;  // no value: no file at all
-    int exitCode;
-    std::string err;
+    std::string message;
+    bool keptWithOption;
   } cases[] = {
-      {"missing.jam", std::nullopt, 1, ""},
-      {"not-a-jam.jam", Bytes{'B', 'M', 0, 0, 0, 0}, 1, "Error: This is not a hardware JAM.\n"},
-      {"counts-cut.jam", Bytes{0x7F, 0x96, 0x98, 0x00, 0x01}, 1, "Read beyond end of file\n"},
-      {"negative-height.jam", Bytes{0x7F, 0x96, 0x98, 0x00, 0x64, 0x00, 0xFF, 0xFF}, 1,
-       "Error: Invalid canvas height (-1).\n"},
-      // A cut stream still gives a document: the message, then the information.
-      {"stream-cut.jam", Bytes{0x7F, 0x96, 0x98, 0x00, 0x00, 0x00, 0x01, 0x00, 0x7F, 0x00}, 0, "Read beyond end of file\n"},
+      {"missing.jam", std::nullopt, "No such file or directory", false},
+      {"not-a-jam.jam", Bytes{'B', 'M', 0, 0, 0, 0}, "This is not a hardware JAM.", false},
+      {"counts-cut.jam", Bytes{0x7F, 0x96, 0x98, 0x00, 0x01}, "Read beyond end of file", false},
+      {"negative-height.jam", Bytes{0x7F, 0x96, 0x98, 0x00, 0x64, 0x00, 0xFF, 0xFF}, "Invalid canvas height (-1).",
+       false},
+      {"stream-cut.jam", streamCut, "Read beyond end of file", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = c.bytes ? write(c.name, *c.bytes) : dir / c.name;
+    const std::string err = "quarvel-cli: " + path + ": " + c.message + "\n";
     const CliRun run = cli({"info", path});
-    EXPECT_EQ(run.exitCode, c.exitCode);
-    if (c.exitCode == 0) {
-      EXPECT_EQ(run.out, "Textures: 0\nCanvas height: 1\n");
-      EXPECT_EQ(run.err, c.err);
-    } else {
-      EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err, c.err.empty() ? "Error: Cannot find file \"" + path + "\".\n" : c.err);
-    }
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, err);
+
+    const CliRun kept = cli({"info", "--keep-damaged", path});
+    EXPECT_EQ(kept.exitCode, c.keptWithOption ? 0 : 1);
+    EXPECT_EQ(kept.out, c.keptWithOption ? "Textures: 0\nCanvas height: 1\n" : "");
+    EXPECT_EQ(kept.err, err);
   }
+}
+
+// Each command that writes leaves nothing behind for a damaged input, and writes what could be
+// read when asked to keep it.
+TEST_F(CliTest, DamagedInputWritesNothingUnlessKept) {
+  const std::string jam = write("cut.jam", Bytes{0x7F, 0x96, 0x98, 0x00, 0x00, 0x00, 0x01, 0x00, 0x7F, 0x00});
+  const std::string picture = write("row.bmp", encodeBmp(Bitmap(256, 1, PixelFormat::Rgb24)));
+  const std::string out = output / "out";
+  const std::vector<std::string> cases[] = {
+      {"resave", jam, out},
+      {"export-canvas", jam, out},
+      {"import-canvas", jam, picture, out},
+      {"fix-black", jam, out},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0]);
+    const CliRun refused = cli(args);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "quarvel-cli: " + jam + ": Read beyond end of file\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    std::vector<std::string> keep = args;
+    keep.insert(keep.begin() + 1, "-k");
+    const CliRun kept = cli(keep);
+    EXPECT_EQ(kept.exitCode, 0);
+    EXPECT_EQ(kept.err, "quarvel-cli: " + jam + ": Read beyond end of file\n");
+    EXPECT_TRUE(std::filesystem::exists(out));
+    std::remove(out.c_str());
+  }
+}
+
+// info takes many files: one result each, in their order; a file that fails is said and the
+// others are still shown, and the status says that one failed.
+TEST_F(CliTest, InfoTakesSeveralFiles) {
+  const std::string two = save("two.jam", twoTextures), none = save("none.jam", noTextures);
+  const std::string picture = write("p.bmp", encodeBmp(Bitmap(3, 2, PixelFormat::Rgb24)));
+  const std::string missing = dir / "missing.jam";
+  const std::string oddName = write("say \"hi\"\\.jam", testing::readBytes(none));
+
+  const CliRun text = cli({"info", none, missing, picture});
+  EXPECT_EQ(text.exitCode, 1);
+  EXPECT_EQ(text.out, "File: " + none + "\nTextures: 0\nCanvas height: 0\n\nFile: " + picture +
+                          "\nWidth: 3\nHeight: 2\nPixel format: 24-bit\n");
+  EXPECT_EQ(text.err, "quarvel-cli: " + missing + ": No such file or directory\n");
+
+  const CliRun json = cli({"info", "--json", two, picture, oddName});
+  EXPECT_EQ(json.exitCode, 0);
+  EXPECT_EQ(json.err, "");
+  const std::string escapedOdd = dir.path() + "/say \\\"hi\\\"\\\\.jam";
+  EXPECT_EQ(json.out,
+            "{\"format\":1,\"file\":\"" + two + "\",\"textureCount\":2,\"canvasHeight\":4,\"textures\":["
+            "{\"index\":0,\"id\":5,\"left\":8,\"top\":1,\"width\":32,\"height\":16,\"flags\":4096,\"offset\":528},"
+            "{\"index\":1,\"id\":1791,\"left\":0,\"top\":3,\"width\":256,\"height\":1,\"flags\":65535,\"offset\":1536}]}\n"
+            "{\"format\":1,\"file\":\"" + picture +
+                "\",\"width\":3,\"height\":2,\"pixelFormat\":\"24-bit\",\"bitsPerPixel\":24,\"encoding\":\"24-bit\"}\n"
+            "{\"format\":1,\"file\":\"" + escapedOdd + "\",\"textureCount\":0,\"canvasHeight\":0,\"textures\":[]}\n");
 }
 
 TEST_F(CliTest, ResaveWritesTheSameBytes) {
@@ -192,8 +255,11 @@ TEST_F(CliTest, BadArgumentsExitWithTwo) {
       {},
       {"bogus"},
       {"info"},
-      {"info", file, file},
       {"info", "--bogus", file},
+      {"info", "--json=yes", file},
+      {"info", "-x", file},
+      {"--bogus"},
+      {"-xV"},
       {"resave", file},
       {"resave", file, file, file},
       {"export-canvas", file},
@@ -208,7 +274,50 @@ TEST_F(CliTest, BadArgumentsExitWithTwo) {
     const CliRun run = cli(args);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("Try 'quarvel-cli --help'."), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("quarvel-cli: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("\nTry 'quarvel-cli "), std::string::npos) << run.err;
+  }
+  // The messages say what is wrong and where the usage is.
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } messages[] = {
+      {{"info", "--bogus", file}, "quarvel-cli: unknown option '--bogus'\nTry 'quarvel-cli info --help'.\n"},
+      {{"info", "--json=yes", file}, "quarvel-cli: option '--json' takes no value\nTry 'quarvel-cli info --help'.\n"},
+      {{"info", "-jx", file}, "quarvel-cli: unknown option '-x'\nTry 'quarvel-cli info --help'.\n"},
+      {{"resave", file},
+       "quarvel-cli: resave: missing operand (usage: quarvel-cli resave [OPTION...] IN OUT)\n"
+       "Try 'quarvel-cli resave --help'.\n"},
+      {{"fix-black", file, file, file},
+       "quarvel-cli: fix-black: too many operands (usage: quarvel-cli fix-black [OPTION...] JAM OUT)\n"
+       "Try 'quarvel-cli fix-black --help'.\n"},
+      {{"--bogus"}, "quarvel-cli: unknown option '--bogus'\nTry 'quarvel-cli --help'.\n"},
+      {{}, "quarvel-cli: no command given\nTry 'quarvel-cli --help'.\n"},
+  };
+  for (const auto& m : messages) {
+    SCOPED_TRACE(::testing::PrintToString(m.args));
+    EXPECT_EQ(cli(m.args).err, m.err);
+  }
+}
+
+// getopt_long's conventions: abbreviated long names, clustered short ones, options anywhere
+// among the operands until "--".
+TEST_F(CliTest, OptionsFollowTheUsualConventions) {
+  const std::string jam = write("cut.jam", Bytes{0x7F, 0x96, 0x98, 0x00, 0x00, 0x00, 0x01, 0x00, 0x7F, 0x00});
+  const std::string json = "{\"format\":1,\"file\":\"" + jam + "\",\"textureCount\":0,\"canvasHeight\":1,\"textures\":[]}\n";
+  const std::vector<std::string> cases[] = {
+      {"info", "--json", "--keep-damaged", jam},
+      {"info", "--js", "--keep", jam},
+      {"info", "-jk", jam},
+      {"info", "-kj", jam},
+      {"info", jam, "-j", "-k"},
+      {"info", "-k", jam, "--json"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const CliRun run = cli(args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, json);
   }
 }
 
@@ -230,7 +339,7 @@ TEST_F(CliTest, BitmapCommandsRoundTripTheCanvasAndTextures) {
         {{"import-canvas", jam, canvas, dir / "canvas.jam"}, ""},
         {{"export-texture", jam, "4", texture}, ""},
         {{"info", "--json", texture},
-         "{\"width\":32,\"height\":16,\"pixelFormat\":\"24-bit\",\"bitsPerPixel\":24,\"encoding\":\"" + encoding +
+         "{\"format\":1,\"file\":\"" + texture + "\",\"width\":32,\"height\":16,\"pixelFormat\":\"24-bit\",\"bitsPerPixel\":24,\"encoding\":\"" + encoding +
              "\"}\n"},
         {{"import-texture", jam, "4", texture, dir / "texture.jam"}, ""},
     };
@@ -270,7 +379,7 @@ TEST_F(CliTest, InfoTellsABitmapsPixelFormat) {
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_EQ(text.out, c.text);
     EXPECT_EQ(json.exitCode, 0);
-    EXPECT_EQ(json.out, c.json);
+    EXPECT_EQ(json.out, "{\"format\":1,\"file\":\"" + path + "\"," + c.json.substr(1));
   }
 }
 
@@ -280,7 +389,7 @@ TEST_F(CliTest, RefusedOrUnreadableFilesWriteNothing) {
   const std::string jam = save("two.jam", twoTextures);  // canvas 256 x 4; texture 0 is 32 x 16
   const std::string huge = save("huge.jam", hugeTexture);
   const std::string tooLarge =
-      "Error: The texture is too large for a picture (65535 x 65535 pixels; at most 67108864 are made).\n";
+      "The texture is too large for a picture (65535 x 65535 pixels; at most 67108864 are made).\n";
   const std::string offCanvas = save("off.jam", textureOffCanvas);
   const std::string palette = write("palette.bmp", samples::bmpVariants()[2].bytes);
   const std::string canvas = write("canvas.bmp", encodeBmp(Bitmap(256, 5, PixelFormat::Rgb24)));
@@ -296,31 +405,39 @@ TEST_F(CliTest, RefusedOrUnreadableFilesWriteNothing) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"import-canvas", jam, palette, out}, "Error: Hardware-Graphics must be in 16- or 24-Bit-Format\n"},
+      {{"import-canvas", jam, palette, out},
+       "quarvel-cli: " + palette + ": Hardware-Graphics must be in 16- or 24-Bit-Format\n"},
       {{"import-canvas", jam, canvas, out},
-       "Error: The bitmap must have the same dimensions as the original image (Width: 256; Height: 4)!\n"},
+       "quarvel-cli: " + canvas + ": The bitmap must have the same dimensions as the original image (Width: 256; "
+       "Height: 4)!\n"},
       {{"import-texture", jam, "0", canvas, out},
-       "Error: The bitmap must have the same dimensions as the original image (Width: 32; Height: 16)!\n"},
+       "quarvel-cli: " + canvas + ": The bitmap must have the same dimensions as the original image (Width: 32; "
+       "Height: 16)!\n"},
       // Refused before the picture is read: nothing it held could land on the canvas.
-      {{"import-texture", offCanvas, "0", broken, out}, "The texture lies outside the canvas; nothing was imported.\n"},
-      {{"import-canvas", jam, broken, out}, "Cannot read bitmap \"" + broken + "\". The file is too short for a bitmap.\n"},
-      {{"info", broken}, "Cannot read bitmap \"" + broken + "\". The file is too short for a bitmap.\n"},
+      {{"import-texture", offCanvas, "0", broken, out},
+       "quarvel-cli: " + offCanvas + ": The texture lies outside the canvas; nothing was imported.\n"},
+      {{"import-canvas", jam, broken, out},
+       "quarvel-cli: " + broken + ": Cannot read bitmap. The file is too short for a bitmap.\n"},
+      {{"info", broken}, "quarvel-cli: " + broken + ": Cannot read bitmap. The file is too short for a bitmap.\n"},
       {{"import-texture", jam, "0", dir / "missing.bmp", out},
-       "Cannot open file \"" + dir / "missing.bmp" + "\". No such file or directory\n"},
-      {{"export-canvas", jam, dir / "no-such-folder/x.bmp"}, ""},
-      {{"info", folder}, "Error: \"" + folder + "\" is not a regular file.\n"},
-      {{"info", fifo}, "Error: \"" + fifo + "\" is not a regular file.\n"},
-      {{"info", "/dev/null"}, "Error: \"/dev/null\" is not a regular file.\n"},
-      {{"resave", fifo, out}, "Error: \"" + fifo + "\" is not a regular file.\n"},
-      {{"resave", jam, fifo}, "Cannot create file \"" + fifo + "\". It is not a regular file.\n"},
-      {{"resave", jam, folder}, "Cannot create file \"" + folder + "\". It is not a regular file.\n"},
-      {{"import-canvas", jam, grey, out}, "Error: Hardware-Graphics must be in 16- or 24-Bit-Format\n"},
+       "quarvel-cli: " + dir / "missing.bmp" + ": No such file or directory\n"},
+      {{"export-canvas", jam, dir / "no-such-folder/x.bmp"},
+       "quarvel-cli: " + dir / "no-such-folder/x.bmp" + ": Cannot create file. No such file or directory\n"},
+      {{"info", folder}, "quarvel-cli: " + folder + ": It is not a regular file.\n"},
+      {{"info", fifo}, "quarvel-cli: " + fifo + ": It is not a regular file.\n"},
+      {{"info", "/dev/null"}, "quarvel-cli: /dev/null: It is not a regular file.\n"},
+      {{"resave", fifo, out}, "quarvel-cli: " + fifo + ": It is not a regular file.\n"},
+      {{"resave", jam, fifo}, "quarvel-cli: " + fifo + ": Cannot create file. It is not a regular file.\n"},
+      {{"resave", jam, folder}, "quarvel-cli: " + folder + ": Cannot create file. It is not a regular file.\n"},
+      {{"import-canvas", jam, grey, out}, "quarvel-cli: " + grey + ": Hardware-Graphics must be in 16- or 24-Bit-Format\n"},
       {{"import-texture", jam, "0", grey, out},
-       "Error: The bitmap must have the same dimensions as the original image (Width: 32; Height: 16)!\n"},
-      {{"info", cutPng}, "Cannot read PNG image \"" + cutPng + "\". The file ends early.\n"},
-      {{"export-texture", jam, "0", dir / "no-such-folder/x.png"}, ""},
-      {{"export-texture", huge, "0", dir / "huge.bmp"}, tooLarge},
-      {{"export-texture", huge, "0", dir / "huge.png"}, tooLarge},
+       "quarvel-cli: " + grey + ": The bitmap must have the same dimensions as the original image (Width: 32; "
+       "Height: 16)!\n"},
+      {{"info", cutPng}, "quarvel-cli: " + cutPng + ": Cannot read PNG image. The file ends early.\n"},
+      {{"export-texture", jam, "0", dir / "no-such-folder/x.png"},
+       "quarvel-cli: " + dir / "no-such-folder/x.png" + ": Cannot create file. No such file or directory\n"},
+      {{"export-texture", huge, "0", dir / "huge.bmp"}, "quarvel-cli: " + dir / "huge.bmp" + ": " + tooLarge},
+      {{"export-texture", huge, "0", dir / "huge.png"}, "quarvel-cli: " + dir / "huge.png" + ": " + tooLarge},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -341,15 +458,83 @@ TEST_F(CliTest, RefusedOrUnreadableFilesWriteNothing) {
 
 TEST_F(CliTest, TextureIndexMustNameATexture) {
   const std::string jam = save("two.jam", twoTextures);
-  for (const char* index : {"2", "-1", "x", "1x", ""}) {
-    SCOPED_TRACE(index);
-    const CliRun run = cli({"export-texture", jam, index, dir / "t.bmp"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("Try 'quarvel-cli --help'."), std::string::npos) << run.err;
+  const struct {
+    std::string index, err;
+  } cases[] = {
+      {"2", "quarvel-cli: " + jam + ": texture index 2 is out of range (the file has 2 textures, 0 to 1)\n"},
+      {"-1", "quarvel-cli: " + jam + ": texture index -1 is out of range (the file has 2 textures, 0 to 1)\n"},
+      {"99999999999999999999999",
+       "quarvel-cli: " + jam + ": texture index 99999999999999999999999 is out of range (the file has 2 textures, 0 to 1)\n"},
+      {"x", "quarvel-cli: INDEX must be a texture index (0 or more), not 'x'\n"},
+      {"1x", "quarvel-cli: INDEX must be a texture index (0 or more), not '1x'\n"},
+      {" 1", "quarvel-cli: INDEX must be a texture index (0 or more), not ' 1'\n"},
+      {"", "quarvel-cli: INDEX must be a texture index (0 or more), not ''\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    for (const std::string command : {"export-texture", "import-texture"}) {
+      std::vector<std::string> args{command, jam, c.index, dir / "t.bmp"};
+      if (command == "import-texture") args.push_back(dir / "out.jam");
+      const CliRun run = cli(args);
+      EXPECT_EQ(run.exitCode, 2);
+      EXPECT_EQ(run.err, c.err + "Try 'quarvel-cli " + command + " --help'.\n");
+    }
   }
-  EXPECT_EQ(cli({"export-texture", jam, "2", dir / "t.bmp"}).err,
-            "quarvel-cli: there is no texture 2 (the file has 2 textures)\nTry 'quarvel-cli --help'.\n");
   EXPECT_EQ(testing::listDir(dir.path()), std::vector<std::string>{"two.jam"});
+}
+
+// A picture is written as .bmp or .png; any other extension is refused before anything is read
+// or written, and a name without one is a bitmap.
+TEST_F(CliTest, PictureNamesNeedABitmapOrPngExtension) {
+  const std::string jam = save("two.jam", twoTextures);
+  const struct {
+    std::string name;
+    int exitCode;
+    bool png;
+  } cases[] = {
+      {"out.gif", 2, false}, {"out.jpeg", 2, false}, {"out.bmp.txt", 2, false}, {"canvas", 0, false},
+      {"canvas.BMP", 0, false}, {"canvas.Png", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = output / c.name;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export-canvas", jam, target}, {"export-texture", jam, "0", target}}) {
+      const CliRun run = cli(args);
+      EXPECT_EQ(run.exitCode, c.exitCode);
+      if (c.exitCode != 0) {
+        EXPECT_EQ(run.err, "quarvel-cli: " + target +
+                               ": A picture is written as .bmp or .png; give the name one of these extensions.\n"
+                               "Try 'quarvel-cli " + args[0] + " --help'.\n");
+        EXPECT_FALSE(std::filesystem::exists(target));
+        continue;
+      }
+      EXPECT_EQ(run.err, "");
+      const Bytes bytes = testing::readBytes(target);
+      EXPECT_EQ(hasPngSignature(bytes), c.png);
+      if (!c.png) {
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 2), "BM");
+      }
+      std::remove(target.c_str());
+    }
+  }
+}
+
+// Output that cannot be written is a failure with a message, not a silent success.
+TEST_F(CliTest, WriteErrorOnStandardOutputFails) {
+  const std::string jam = save("two.jam", twoTextures);
+  auto toFullDevice = [] {
+    const int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0 || ::dup2(full, 1) < 0) ::_exit(126);
+  };
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"info", jam}, {"info", "--json", jam}, {"--help"}, {"--version"}, {"info", "--help"},
+        {"fix-black", jam, dir / "fixed.jam"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const CliRun run = cli(args, toFullDevice);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "quarvel-cli: write error: No space left on device\n");
+  }
 }
 
 TEST_F(CliTest, FailedExportLeavesTheOldFile) {
@@ -376,6 +561,11 @@ TEST_F(CliTest, FixBlackPrintsTheCountAndSaves) {
   const CliRun again = cli({"fix-black", dir / "fixed.jam", dir / "again.jam"});
   EXPECT_EQ(again.out, "0 pixels 'fixed'.\n");
   EXPECT_EQ(testing::readBytes(dir / "again.jam"), testing::readBytes(dir / "fixed.jam"));
+
+  const CliRun json = cli({"fix-black", "--json", jam, dir / "json.jam"});
+  EXPECT_EQ(json.exitCode, 0);
+  EXPECT_EQ(json.out, "{\"file\":\"" + jam + "\",\"fixed\":1024}\n");
+  EXPECT_EQ(testing::readBytes(dir / "json.jam"), testing::readBytes(dir / "fixed.jam"));
 }
 
 // "--" ends the options, so files whose names start with "-" can be named.
@@ -390,7 +580,8 @@ TEST_F(CliTest, DoubleDashEndsTheOptions) {
     std::string outStart;
   } cases[] = {
       {{"info", "--", "-x.jam"}, 0, "Textures: 2\n"},
-      {{"info", "--json", "--", "-x.jam"}, 0, "{\"textureCount\":2"},
+      {{"info", "--json", "--", "-x.jam"}, 0, "{\"format\":1,\"file\":\"-x.jam\",\"textureCount\":2"},
+      {{"export-texture", "--", "-x.jam", "-1", "t.bmp"}, 2, ""},  // "-1" is an operand either way
       {{"info", "-x.jam"}, 2, ""},  // without it, an unknown option
       {{"resave", "--", "-x.jam", "-y.jam"}, 0, ""},
       {{"info", "--", "--json"}, 1, ""},  // a file named "--json", which is not there
@@ -413,8 +604,8 @@ TEST_F(CliTest, ControlCharactersInMessagesAreEscaped) {
     std::string err;
   } cases[] = {
       {{"info", name},
-       "Error: Cannot find file \"" + dir.path() + "/\\x1B]0;owned\\x07\\x1B[31mred\\ncaf\\xE9.jam\".\n"},
-      {{"info", "--\x1B[2J"}, "quarvel-cli: unknown option '--\\x1B[2J'\nTry 'quarvel-cli --help'.\n"},
+       "quarvel-cli: " + dir.path() + "/\\x1B]0;owned\\x07\\x1B[31mred\\ncaf\\xE9.jam: No such file or directory\n"},
+      {{"info", "--\x1B[2J"}, "quarvel-cli: unknown option '--\\x1B[2J'\nTry 'quarvel-cli info --help'.\n"},
       {{"\x1B[2J"}, "quarvel-cli: unknown command '\\x1B[2J'\nTry 'quarvel-cli --help'.\n"},
   };
   for (const auto& c : cases) {
@@ -422,24 +613,58 @@ TEST_F(CliTest, ControlCharactersInMessagesAreEscaped) {
     const CliRun run = cli(c.args);
     EXPECT_EQ(run.err, c.err);
   }
-  // A file that loads with a message: the message names no file, the information follows.
+  // A file that loads with a message, kept: the message names the file, escaped.
   testing::writeBytes(name, Bytes{0x7F, 0x96, 0x98, 0x00, 0x00, 0x00, 0x01, 0x00, 0x7F, 0x00});
-  const CliRun run = cli({"resave", name, name + ".out"});
+  const CliRun run = cli({"resave", "--keep-damaged", name, name + ".out"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.err, "Read beyond end of file\n");
+  EXPECT_EQ(run.err,
+            "quarvel-cli: " + dir.path() + "/\\x1B]0;owned\\x07\\x1B[31mred\\ncaf\\xE9.jam: Read beyond end of file\n");
 }
 
 TEST_F(CliTest, HelpAndVersion) {
-  const CliRun help = cli({"--help"});
-  EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out.rfind("Usage: quarvel-cli COMMAND", 0), 0u) << help.out;
-  for (const char* command : {"resave IN OUT", "export-canvas JAM IMAGE", "import-canvas JAM IMAGE OUT",
-                              "export-texture JAM INDEX IMAGE", "import-texture JAM INDEX IMAGE OUT", "fix-black JAM OUT"})
-    EXPECT_NE(help.out.find(command), std::string::npos) << command;
+  for (const char* option : {"--help", "-h", "--he"}) {
+    SCOPED_TRACE(option);
+    const CliRun help = cli({option});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("Usage: quarvel-cli COMMAND", 0), 0u) << help.out;
+    for (const char* command : {"info FILE... [--json] [--keep-damaged]", "resave IN OUT", "export-canvas JAM IMAGE",
+                                "import-canvas JAM IMAGE OUT", "export-texture JAM INDEX IMAGE",
+                                "import-texture JAM INDEX IMAGE OUT", "fix-black JAM OUT [--json]"})
+      EXPECT_NE(help.out.find("\n  " + std::string(command)), std::string::npos) << command;
+  }
+  for (const char* option : {"--version", "-V", "--vers"}) {
+    SCOPED_TRACE(option);
+    const CliRun version = cli({option});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string("quarvel-cli ") + QUARVEL_VERSION + "\n");
+  }
+}
 
-  const CliRun version = cli({"--version"});
-  EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, std::string("quarvel-cli ") + QUARVEL_VERSION + "\n");
+// COMMAND --help prints that command's usage, whatever else is given.
+TEST_F(CliTest, EachCommandHasItsHelp) {
+  const struct {
+    std::vector<std::string> args;
+    std::string usage;
+  } cases[] = {
+      {{"info", "--help"}, "Usage: quarvel-cli info [OPTION...] FILE...\n"},
+      {{"info", "x.jam", "-h"}, "Usage: quarvel-cli info [OPTION...] FILE...\n"},
+      {{"resave", "--help"}, "Usage: quarvel-cli resave [OPTION...] IN OUT\n"},
+      {{"export-texture", "-h", "a", "b", "c", "d"}, "Usage: quarvel-cli export-texture [OPTION...] JAM INDEX IMAGE\n"},
+      {{"import-texture", "--h"}, "Usage: quarvel-cli import-texture [OPTION...] JAM INDEX IMAGE OUT\n"},
+      {{"fix-black", "--help"}, "Usage: quarvel-cli fix-black [OPTION...] JAM OUT\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const CliRun run = cli(c.args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind(c.usage, 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("  -h, --help"), std::string::npos) << run.out;
+  }
+  const CliRun info = cli({"info", "--help"});
+  EXPECT_NE(info.out.find("  -j, --json"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("  -k, --keep-damaged"), std::string::npos) << info.out;
 }
 
 }  // namespace

@@ -40,6 +40,35 @@ TEST(CommandLine, TheFirstArgumentIsTheFileToOpen) {
   EXPECT_EQ(fileToOpen(0, nullptr), "");
 }
 
+// --help and --version are answered before "--"; every other argument is a file's name.
+TEST(CommandLine, EditorOptionsEndAtADoubleDash) {
+  using Action = EditorCommandLine::Action;
+  struct Case {
+    std::vector<std::string> arguments;
+    EditorCommandLine parsed;
+  };
+  const std::vector<Case> cases = {
+      {{}, {Action::Edit, ""}},
+      {{"Cars.jam", "ignored"}, {Action::Edit, "Cars.jam"}},
+      {{"--help"}, {Action::ShowHelp, ""}},
+      {{"--version"}, {Action::ShowVersion, ""}},
+      {{"Cars.jam", "--version"}, {Action::ShowVersion, ""}},
+      {{"--", "--help"}, {Action::Edit, "--help"}},
+      {{"--", "--", "x"}, {Action::Edit, "--"}},
+      {{"a.jam", "--", "--help"}, {Action::Edit, "a.jam"}},
+      {{"-reverse"}, {Action::Edit, "-reverse"}},
+      {{"--help=x"}, {Action::Edit, "--help=x"}},
+      {{"-h"}, {Action::Edit, "-h"}},
+      {{"", "b.jam"}, {Action::Edit, ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const EditorCommandLine parsed = parseEditorCommandLine(c.arguments);
+    EXPECT_EQ(parsed.action, c.parsed.action);
+    EXPECT_EQ(parsed.file, c.parsed.file);
+  }
+}
+
 // The file named on the command line becomes a full path and keeps its bytes, whatever they are.
 TEST(CommandLine, TheFileBecomesAFullPathWithItsBytesKept) {
   const std::string here = std::filesystem::current_path().native();

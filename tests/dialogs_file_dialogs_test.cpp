@@ -23,12 +23,12 @@
 #include <memory>
 #include <vector>
 
+#include "dialogs/widget_modal_host.h"
 #include "dialogs/HWJAMPreviewEx.h"
 #include "dialogs/preview_content.h"
-#include "editor/bitmap_image.h"
-#include "editor/error_handler.h"
-#include "editor/modal_host.h"
-#include "platform/bitmap_file.h"
+#include "ui/bitmap_image.h"
+#include "ui/error_handler.h"
+#include "ui/modal_host.h"
 #include "support/scripted_host.h"
 #include "support/wait.h"
 #include "tools/sample_bitmaps.h"

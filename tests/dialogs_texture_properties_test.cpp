@@ -1,5 +1,5 @@
 // The texture properties dialog on its own: its controls, how it fills from and stores into
-// EditHeader, the checks while typing and on leaving a field, and OK, which stores a header whole
+// its EditHeader, the checks while typing and on leaving a field, and OK, which stores a header whole
 // or not at all.
 #include <QApplication>
 #include <QCheckBox>
@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/Quarvel2TextureProperties.h"
-#include "editor/application.h"
+#include "ui/application.h"
 #include "support/gui_fixtures.h"
 
 namespace quarvel::testing {
@@ -22,16 +22,12 @@ using samples::header;
 
 class TexturePropertiesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    samples::makeEmpty(*state.CurrentJAM, 1, 64);
-    state.JAMLoaded = true;
-  }
   void TearDown() override { EXPECT_EQ(host.unusedAnswers(), ""); }
 
   // Shows the dialog for h, as the editor's modal show does: the result starts as Cancel and
   // FormShow fills the controls.
   void open(const THWJAM_HEADER& h) {
-    state.EditHeader = h;
+    dialog.setHeader(h, canvasHeight);
     dialog.setResult(QDialog::Rejected);
     dialog.show();
   }
@@ -46,14 +42,10 @@ class TexturePropertiesTest : public ::testing::Test {
             dialog.EWidth->text()};
   }
 
-  samples::CollectingReporter reporter;
-  Quarvel2Global state = [this] {
-    Quarvel2Global s;
-    s.CurrentJAM = std::make_unique<THWJAM>(reporter);
-    return s;
-  }();
+  // The rows of the canvas the dialog checks tops and heights against.
+  int canvasHeight = 64;
   ScriptedHost host;
-  TFTextureProperties dialog{state, host};
+  TFTextureProperties dialog{host};
 };
 
 TEST_F(TexturePropertiesTest, LayoutNamesAndTabOrder) {
@@ -105,7 +97,7 @@ TEST_F(TexturePropertiesTest, FillsFromTheBufferAndStoresItBackUnchanged) {
   dialog.BOK->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_FALSE(dialog.isVisible());
-  EXPECT_EQ(state.EditHeader, h);
+  EXPECT_EQ(dialog.EditHeader, h);
   EXPECT_TRUE(host.messages.empty());
 }
 
@@ -140,12 +132,12 @@ TEST_F(TexturePropertiesTest, StoresWhatWasTyped) {
     dialog.flagBox(1)->setChecked(true);
     dialog.BOK->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(state.EditHeader.TextureID, c.storedID);
-    EXPECT_EQ(state.EditHeader.Offset, c.offset);
-    EXPECT_EQ(state.EditHeader.Height, c.height.toInt());
-    EXPECT_EQ(state.EditHeader.Width, c.width.toInt());
-    EXPECT_EQ(state.EditHeader.Flags, 0x8001);
-    EXPECT_EQ(state.EditHeader.Reserved1[9], 0xFF);
+    EXPECT_EQ(dialog.EditHeader.TextureID, c.storedID);
+    EXPECT_EQ(dialog.EditHeader.Offset, c.offset);
+    EXPECT_EQ(dialog.EditHeader.Height, c.height.toInt());
+    EXPECT_EQ(dialog.EditHeader.Width, c.width.toInt());
+    EXPECT_EQ(dialog.EditHeader.Flags, 0x8001);
+    EXPECT_EQ(dialog.EditHeader.Reserved1[9], 0xFF);
     EXPECT_EQ(host.texts(), c.messages);
   }
 }
@@ -180,7 +172,7 @@ TEST_F(TexturePropertiesTest, ValuesAboveTheCanvasAreCutWhileTyping) {
 
 TEST_F(TexturePropertiesTest, OpeningWithAHeaderBeyondTheLimitsSaysSoOnceTheDialogIsOnScreen) {
   // The add template is 64 rows high and 256 wide; this canvas has 32 rows.
-  state.CurrentJAM->CanvasHeight = 32;
+  canvasHeight = 32;
   struct Case {
     const char* name;
     THWJAM_HEADER header;
@@ -223,7 +215,7 @@ TEST_F(TexturePropertiesTest, OpeningWithAHeaderBeyondTheLimitsSaysSoOnceTheDial
 }
 
 TEST_F(TexturePropertiesTest, ClosedBeforeItIsDrawnItSaysNothing) {
-  state.CurrentJAM->CanvasHeight = 32;
+  canvasHeight = 32;
   open(header(0, 0, 256, 64, 0, 0x1000));
   dialog.BCancel->click();
   QCoreApplication::processEvents();
@@ -306,7 +298,7 @@ TEST_F(TexturePropertiesTest, OkRefusesABadFieldAndKeepsTheDialogOpen) {
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(dialog.focusWidget(), dialog.*c.field);
-    EXPECT_EQ(state.EditHeader, h);
+    EXPECT_EQ(dialog.EditHeader, h);
     dialog.reject();
   }
 }
@@ -359,7 +351,7 @@ TEST_F(TexturePropertiesTest, EnterPressesOkWithoutTheExitCheck) {
   press(dialog.ETextureID, Qt::Key_Return);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_FALSE(dialog.isVisible());
-  EXPECT_EQ(state.EditHeader.TextureID, 1);
+  EXPECT_EQ(dialog.EditHeader.TextureID, 1);
   EXPECT_EQ(host.texts().size(), 1u);
 }
 
@@ -376,7 +368,7 @@ TEST_F(TexturePropertiesTest, CancelEscAndTheCloseBoxLeaveTheBuffer) {
     closeIt();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_EQ(state.EditHeader, h);
+    EXPECT_EQ(dialog.EditHeader, h);
   }
 }
 

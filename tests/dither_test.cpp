@@ -9,7 +9,7 @@
 #include "jam/bitmap_exchange.h"
 #include "jam/dither.h"
 #include "jam_test_files.h"
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 #include "tools/sample_documents.h"
 
 namespace quarvel {

@@ -7,8 +7,8 @@
 #include "app/startup.h"
 #include "dialogs/Quarvel2About.h"
 #include "editor/Quarvel2Main.h"
-#include "editor/application.h"
-#include "editor/icons.h"
+#include "ui/application.h"
+#include "ui/icons.h"
 #include "support/gui_fixtures.h"
 
 namespace quarvel::testing {

@@ -6,13 +6,13 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "editor/bitmap_image.h"
+#include "ui/bitmap_image.h"
 #include "editor/canvas_view.h"
-#include "editor/document_history.h"
+#include "document/jam_document.h"
 #include "jam_test_files.h"
-#include "platform/bitmap_file.h"
-#include "platform/bmp_codec.h"
-#include "platform/png_codec.h"
+#include "image/bitmap_file.h"
+#include "image/bmp_codec.h"
+#include "image/png_codec.h"
 #include "support/gui_fixtures.h"
 #include "tools/sample_bitmaps.h"
 
@@ -46,7 +46,7 @@ class BitmapCommandsTest : public MainWindowTest {
   }
   static std::string folderOf(const QString& path) { return (QFileInfo(path).path() + "/").toStdString(); }
 
-  THWJAM& jam() { return *state.CurrentJAM; }
+  THWJAM& jam() { return *doc().jam(); }
   Bytes bytes() { return jam().encodeFile(); }
   QImage& view() { return window->JAMImage32->bitmap(); }
   int pixelsOfColour(QRgb colour) {
@@ -68,7 +68,7 @@ class BitmapCommandsTest : public MainWindowTest {
 
 TEST_F(BitmapCommandsTest, EveryEntryPointOpensItsDialogSetUpAsAsked) {
   TFQuarvel2& w = open(kSheet);
-  state.SelectedTexture = 1;
+  doc().select(1);
   struct Case {
     const char* name;
     std::function<void()> trigger;
@@ -112,7 +112,7 @@ TEST_F(BitmapCommandsTest, EveryEntryPointOpensItsDialogSetUpAsAsked) {
       EXPECT_EQ(d.addFilterExtension, c.save);
       // Cancel changes nothing.
       EXPECT_EQ(state.LastBMPDir, "/some/where/");
-      EXPECT_FALSE(state.Modified);
+      EXPECT_FALSE(doc().Modified());
       EXPECT_TRUE(host.messages.empty());
     }
   }
@@ -142,7 +142,7 @@ TEST_F(BitmapCommandsTest, ProposedNames) {
 
 TEST_F(BitmapCommandsTest, WhenTheBitmapFolderIsRemembered) {
   TFQuarvel2& w = open(kSheet);
-  state.SelectedTexture = 1;
+  doc().select(1);
   const Bytes loaded = bytes();
   const QString wrongFormat = file("refused/canvas.bmp", samples::blankBmp("5-5-5", 256, 64));
   const QString wrongSize = file("small/texture.bmp", samples::blankBmp("24-bit", 31, 16));
@@ -189,7 +189,7 @@ TEST_F(BitmapCommandsTest, WhenTheBitmapFolderIsRemembered) {
       }
     }
     EXPECT_EQ(bytes(), loaded);
-    EXPECT_FALSE(state.Modified);
+    EXPECT_FALSE(doc().Modified());
     EXPECT_FALSE(w.Undo1->isEnabled());
   }
   EXPECT_FALSE(QFileInfo::exists(noFolder));
@@ -219,7 +219,7 @@ TEST_F(BitmapCommandsTest, CanvasImportRefusesOtherFormatsBeforeOtherSizes) {
     EXPECT_EQ(host.messages[0].caption, "Error");
     EXPECT_EQ(host.messages[0].buttons, std::vector<MessageButton>{MessageButton::Ok});
     EXPECT_EQ(bytes(), loaded);
-    EXPECT_FALSE(state.Modified);
+    EXPECT_FALSE(doc().Modified());
   }
 }
 
@@ -228,7 +228,7 @@ TEST_F(BitmapCommandsTest, TextureImportTakesAPaletteFileAndRefusesAnotherSize) 
   const samples::BmpVariant palette = samples::bmpVariants()[2];
   ASSERT_EQ(palette.name, "8-bit palette");
   TFQuarvel2& w = open(withTextures(64, {{0, 0, 16, 16, 10}, {100, 40, 13, 6, 7}}));
-  state.SelectedTexture = 1;
+  doc().select(1);
   const Bytes loaded = bytes();
 
   host.fileAnswers.push_back(file("small.bmp", samples::blankBmp("24-bit", 13, 7)));
@@ -245,7 +245,7 @@ TEST_F(BitmapCommandsTest, TextureImportTakesAPaletteFileAndRefusesAnotherSize) 
     for (int x = 0; x < 13; ++x) ASSERT_EQ(jam().Canvas->pixel(100 + x, 40 + y), palette.picture.pixel(x, y));
   EXPECT_EQ(jam().Canvas->pixel(99, 40), 0x404040u);
   EXPECT_EQ(jam().Canvas->pixel(113, 46), 0x404040u);
-  EXPECT_TRUE(state.Modified);
+  EXPECT_TRUE(doc().Modified());
   EXPECT_EQ(w.windowTitle(), "Quarvel2000 - [ cars.jam ]*");
 }
 
@@ -258,18 +258,18 @@ TEST_F(BitmapCommandsTest, CanvasExportThenImportThenSaveKeepsEveryPixelWord) {
   EXPECT_EQ(written.info.format, FilePixelFormat::Rgb24);
   EXPECT_EQ(written.info.width, 256);
   EXPECT_EQ(written.info.height, 128);
-  EXPECT_FALSE(state.Modified);  // exporting changes nothing
+  EXPECT_FALSE(doc().Modified());  // exporting changes nothing
 
   host.fileAnswers.push_back(exported);
   w.ImportCanvas1Click();
   EXPECT_TRUE(host.messages.empty());
-  EXPECT_TRUE(state.Modified);
+  EXPECT_TRUE(doc().Modified());
   EXPECT_EQ(saveAs("again.jam"), readBytes(jamPath.toStdString()));
 }
 
 TEST_F(BitmapCommandsTest, ANameEndingInPngIsWrittenAsAPngAndReadBack) {
   TFQuarvel2& w = open(samples::makeExample);
-  state.SelectedTexture = 4;  // 32 x 16
+  doc().select(4);  // 32 x 16
   const struct {
     QAction* command;
     QString name;
@@ -299,7 +299,7 @@ TEST_F(BitmapCommandsTest, ANameEndingInPngIsWrittenAsAPngAndReadBack) {
   host.fileAnswers.push_back(dir.filePath("canvas.PNG"));
   w.ImportCanvas1Click();
   EXPECT_TRUE(host.messages.empty());
-  EXPECT_TRUE(state.Modified);
+  EXPECT_TRUE(doc().Modified());
   EXPECT_EQ(saveAs("again.jam"), readBytes(jamPath.toStdString()));
 }
 
@@ -347,7 +347,7 @@ TEST_F(BitmapCommandsTest, BothImportsUndoAndRedoByteForByte) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.step);
     TFQuarvel2& w = open(samples::makeExample);
-    state.SelectedTexture = 4;  // 32 x 16
+    doc().select(4);  // 32 x 16
     const Bytes before = bytes();
     host.fileAnswers.push_back(file("picture.bmp", c.file));
     c.command(w);
@@ -371,7 +371,7 @@ TEST_F(BitmapCommandsTest, BothImportsUndoAndRedoByteForByte) {
 TEST_F(BitmapCommandsTest, CanvasImportHighlightsTheSelectionAndTextureImportNothing) {
   TFQuarvel2& w = open(kSheet);
   ASSERT_EQ(view().pixel(0, 0), kSelectedFrame);  // opening selects texture 0
-  state.SelectedTexture = 2;
+  doc().select(2);
 
   Bitmap grey(256, 64, PixelFormat::Rgb24);
   grey.fill(0x202020);
@@ -389,21 +389,21 @@ TEST_F(BitmapCommandsTest, CanvasImportHighlightsTheSelectionAndTextureImportNot
   EXPECT_EQ(pixelsOfColour(kSelectedFrame), 0);
   EXPECT_EQ(view().pixel(64, 16), kNormalFrame);
   EXPECT_EQ(view().pixel(78, 30), 0xFF0000FFu);
-  EXPECT_EQ(state.SelectedTexture, 2);
+  EXPECT_EQ(doc().SelectedTexture(), 2);
 }
 
 // A header claiming 65535 x 65535 pixels: the export says so before it asks for a name, and the
 // editor keeps running with its document.
 TEST_F(BitmapCommandsTest, TextureExportRefusesATextureTooLargeForAPicture) {
   TFQuarvel2& w = open(withTextures(16, {{0, 0, 16, 16, 10}, {0, 0, 65535, 65535, 9}}));
-  state.SelectedTexture = 1;
+  doc().select(1);
   const Bytes loaded = bytes();
   w.Exporttexture1Click();
   EXPECT_EQ(host.texts(), std::vector<QString>{"Error: The texture is too large for a picture (65535 x 65535 "
                                                "pixels; at most 67108864 are made)."});
   EXPECT_TRUE(host.fileDialogs.empty());
   EXPECT_EQ(bytes(), loaded);
-  EXPECT_FALSE(state.Modified);
+  EXPECT_FALSE(doc().Modified());
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"cars.jam"});
 }
 
@@ -417,12 +417,12 @@ TEST_F(BitmapCommandsTest, TextureCommandsWithoutTexturesOnlyLeaveANote) {
   }
   EXPECT_TRUE(host.fileDialogs.empty());
   EXPECT_TRUE(host.messages.empty());
-  EXPECT_FALSE(state.Modified);
+  EXPECT_FALSE(doc().Modified());
 }
 
 TEST_F(BitmapCommandsTest, ABareNameTakesTheChosenFiltersExtensionAndKind) {
   TFQuarvel2& w = open(kSheet);
-  state.SelectedTexture = 1;
+  doc().select(1);
   const struct {
     const char* name;
     QAction* command;
@@ -474,10 +474,10 @@ TEST_F(BitmapCommandsTest, ImportOntoATextureOffTheCanvasSaysSoAndChangesNothing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    state.SelectedTexture = c.texture;
+    doc().select(c.texture);
     host.messages.clear();
     host.fileDialogs.clear();
-    const int steps = w.history().stack().count();
+    const int steps = w.document().stack().count();
     const Bytes before = bytes();
     if (!c.offCanvas) host.fileAnswers.push_back(picture);
     w.Importtexture1->trigger();
@@ -486,14 +486,14 @@ TEST_F(BitmapCommandsTest, ImportOntoATextureOffTheCanvasSaysSoAndChangesNothing
       EXPECT_EQ(host.messages[0].kind, MessageKind::Information);
       EXPECT_EQ(host.messages[0].text, "The texture lies outside the canvas; nothing was imported.");
       EXPECT_TRUE(host.fileDialogs.empty());
-      EXPECT_EQ(w.history().stack().count(), steps);
+      EXPECT_EQ(w.document().stack().count(), steps);
       EXPECT_EQ(bytes(), before);
-      EXPECT_FALSE(state.Modified);
+      EXPECT_FALSE(doc().Modified());
     } else {
       EXPECT_TRUE(host.messages.empty());
       EXPECT_EQ(host.fileDialogs.size(), 1u);
-      EXPECT_EQ(w.history().stack().count(), steps + 1);
-      EXPECT_TRUE(state.Modified);
+      EXPECT_EQ(w.document().stack().count(), steps + 1);
+      EXPECT_TRUE(doc().Modified());
     }
   }
 }

@@ -13,8 +13,8 @@
 
 #include "dialogs/Quarvel2TextureProperties.h"
 #include "editor/canvas_view.h"
-#include "editor/document_history.h"
-#include "editor/error_handler.h"
+#include "document/document_commands.h"
+#include "ui/error_handler.h"
 #include "editor/texture_tree.h"
 #include "jam/document_edits.h"
 #include "support/gui_fixtures.h"
@@ -34,7 +34,7 @@ class EditingTest : public MainWindowTest {
   TFQuarvel2& open(const std::function<void(THWJAM&)>& fill, const QString& name = "sheet.jam") {
     const QString path = save(name, fill);
     make();
-    dialog = std::make_unique<TFTextureProperties>(state, host);
+    dialog = std::make_unique<TFTextureProperties>(host);
     window->FTextureProperties = dialog.get();
     window->OpenDocument(path);
     return *window;
@@ -59,7 +59,7 @@ class EditingTest : public MainWindowTest {
     });
   }
 
-  THWJAM& jam() { return *state.CurrentJAM; }
+  THWJAM& jam() { return *doc().jam(); }
   Bytes bytes() { return jam().encodeFile(); }
   TextureTreeView& tree() { return *window->JAMTreeNT; }
   void selectNode(int absoluteIndex) { tree().setSelectedNode(tree().nodeAt(absoluteIndex)); }
@@ -95,7 +95,7 @@ const auto kFive = withTextures(64, {{0, 0, 16, 16, 10}, {16, 0, 16, 16, 11}, {2
 TEST_F(EditingTest, EveryEntryPointReachesItsCommand) {
   const QString path = save("sheet.jam", kFive);
   make();
-  dialog = std::make_unique<TFTextureProperties>(state, host);
+  dialog = std::make_unique<TFTextureProperties>(host);
   window->FTextureProperties = dialog.get();
   window->resize(600, 500);
   window->show();
@@ -144,26 +144,26 @@ TEST_F(EditingTest, EveryEntryPointReachesItsCommand) {
       EXPECT_EQ(host.inputs[0].prompt, "New value (max: 768) :");
       EXPECT_EQ(host.inputs[0].initial, "64");
     }
-    EXPECT_FALSE(state.Modified);
+    EXPECT_FALSE(doc().Modified());
   }
   EXPECT_EQ(jam().TextureCount, 5);
 }
 
 TEST_F(EditingTest, AddAppendsTheConfirmedHeaderAndMarksIt) {
   TFQuarvel2& w = open(kFive);
-  state.SelectedTexture = 3;
+  doc().select(3);
   answerDialog();  // cancelled: nothing changes
   w.Addtexture1Click();
   EXPECT_EQ(jam().TextureCount, 5);
-  EXPECT_FALSE(state.Modified);
+  EXPECT_FALSE(doc().Modified());
   EXPECT_FALSE(w.Undo1->isEnabled());
 
   answerDialogWithOk();
   w.Addtexture1Click();
   ASSERT_EQ(jam().TextureCount, 6);
   EXPECT_EQ(jam().Headers[5], NewTextureTemplate);
-  EXPECT_EQ(state.SelectedTexture, 3);
-  EXPECT_TRUE(state.Modified);
+  EXPECT_EQ(doc().SelectedTexture(), 3);
+  EXPECT_TRUE(doc().Modified());
   EXPECT_EQ(tree().nodeCount(), 3 + 6 * 6);
   EXPECT_EQ(tree().nodeAt(2 + 6 * 5)->text(0), "Texture ID: 0");
   // The new 256 x 64 texture at the top left is drawn in the selection colour, over the others.
@@ -190,13 +190,13 @@ TEST_F(EditingTest, AddIsRefusedWhenTheTableIsFull) {
   EXPECT_EQ(host.messages[0].kind, MessageKind::Error);
   EXPECT_EQ(host.messages[0].text, "Error: A JAM holds at most 32767 textures.");
   EXPECT_EQ(jam().TextureCount, kMaxTextureCount);
-  EXPECT_FALSE(state.Modified);
+  EXPECT_FALSE(doc().Modified());
 }
 
 TEST_F(EditingTest, DeleteAsksThenFillsAndKeepsTheSelectionInTheTable) {
   TFQuarvel2& w = open(kFive);
   selectNode(2 + 6 * 1);
-  ASSERT_EQ(state.SelectedTexture, 1);
+  ASSERT_EQ(doc().SelectedTexture(), 1);
   host.messageAnswers = {MB::Yes};
   w.Deletetexture1Click();
   ASSERT_EQ(host.messages.size(), 1u);
@@ -205,7 +205,7 @@ TEST_F(EditingTest, DeleteAsksThenFillsAndKeepsTheSelectionInTheTable) {
   EXPECT_EQ(host.messages[0].buttons, (std::vector<MB>{MB::Yes, MB::No}));
   ASSERT_EQ(jam().TextureCount, 4);
   EXPECT_EQ(jam().Headers[1].TextureID, 12);  // the former texture 2 is texture 1, and selected
-  EXPECT_EQ(state.SelectedTexture, 1);
+  EXPECT_EQ(doc().SelectedTexture(), 1);
   EXPECT_EQ(tree().nodeCount(), 3 + 6 * 4);
   // The rectangle (16, 0)-(31, 15) is filled, with the part of texture 2 inside it.
   for (const QPoint p : {QPoint(17, 1), QPoint(30, 14), QPoint(25, 9)})
@@ -213,14 +213,14 @@ TEST_F(EditingTest, DeleteAsksThenFillsAndKeepsTheSelectionInTheTable) {
   EXPECT_EQ(jam().Canvas->pixel(33, 9), 0x404040u);
   // No texture is marked until the next redraw that passes the selection.
   EXPECT_EQ(viewPixel(24, 8), kNormalFrame);
-  EXPECT_TRUE(state.Modified);
+  EXPECT_TRUE(doc().Modified());
 
   // Deleting the last texture of the list selects the new last one.
   selectNode(2 + 6 * 3);
   host.messageAnswers = {MB::Yes};
   w.Deletetexture1Click();
   EXPECT_EQ(jam().TextureCount, 3);
-  EXPECT_EQ(state.SelectedTexture, 2);
+  EXPECT_EQ(doc().SelectedTexture(), 2);
 }
 
 TEST_F(EditingTest, DeleteRefusals) {
@@ -243,7 +243,7 @@ TEST_F(EditingTest, DeleteRefusals) {
     w.Deletetexture1Click();
     EXPECT_EQ(host.texts(), c.messages);
     EXPECT_EQ(bytes(), before);
-    EXPECT_FALSE(state.Modified);
+    EXPECT_FALSE(doc().Modified());
   }
 }
 
@@ -263,13 +263,13 @@ TEST_F(EditingTest, ADocumentWithoutTexturesIsNeverReadPastItsTable) {
   EXPECT_TRUE(host.dialogs.empty());
   EXPECT_TRUE(host.inputs.empty());
   EXPECT_EQ(bytes(), before);
-  EXPECT_FALSE(state.Modified);
+  EXPECT_FALSE(doc().Modified());
 
   // Adding still works, and the new texture can then be edited.
   answerDialogWithOk();
   w.Addtexture1Click();
   EXPECT_EQ(jam().TextureCount, 1);
-  EXPECT_EQ(state.SelectedTexture, 0);
+  EXPECT_EQ(doc().SelectedTexture(), 0);
   answerDialogWithOk([](TFTextureProperties& d) { d.ETextureID->setText("4"); });
   w.Textureproperties1Click();
   EXPECT_EQ(jam().Headers[0].TextureID, 4);
@@ -291,15 +291,14 @@ TEST_F(EditingTest, PropertiesWriteTheWholeHeaderBack) {
   EXPECT_EQ(jam().Headers[2], expected);
   EXPECT_EQ(tree().nodeAt(2 + 6 * 2)->text(0), "Texture ID: 77");
   EXPECT_EQ(viewPixel(24, 8), kSelectedFrame);
-  EXPECT_TRUE(state.Modified);
+  EXPECT_TRUE(doc().Modified());
 
   // Confirmed without a change, it still counts as an edit.
-  window->history().markSaved();
-  window->SetModified(false);
+  window->document().markSaved();
   answerDialogWithOk();
   w.Textureproperties1Click();
   EXPECT_EQ(jam().Headers[2], expected);
-  EXPECT_TRUE(state.Modified);
+  EXPECT_TRUE(doc().Modified());
 }
 
 TEST_F(EditingTest, CanvasHeightAnswers) {
@@ -329,7 +328,7 @@ TEST_F(EditingTest, CanvasHeightAnswers) {
     EXPECT_EQ(jam().CanvasHeight, c.height);
     EXPECT_EQ(jam().Canvas->height(), c.height);
     EXPECT_EQ(host.texts(), c.message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.message});
-    EXPECT_EQ(state.Modified, c.height != 64);
+    EXPECT_EQ(doc().Modified(), c.height != 64);
     EXPECT_EQ(tree().nodeAt(tree().nodeCount() - 1)->text(0), QStringLiteral("Canvas height: %1").arg(c.height));
     EXPECT_EQ(window->JAMImage32->bitmap().height(), c.height);
     if (c.height == 128) {
@@ -370,7 +369,7 @@ TEST_F(EditingTest, ValuesEditedFromTheTree) {
     SCOPED_TRACE(c.name);
     TFQuarvel2& w = open(kFive);
     selectNode(c.node);
-    ASSERT_EQ(state.SelectedTexture, 1);
+    ASSERT_EQ(doc().SelectedTexture(), 1);
     const THWJAM_HEADER before = jam().Headers[1];
     host.messages.clear();
     host.inputAnswers = {c.answer};
@@ -382,7 +381,7 @@ TEST_F(EditingTest, ValuesEditedFromTheTree) {
     c.check(jam().Headers[1]);
     EXPECT_EQ(tree().nodeAt(c.node)->text(0), c.nodeText);
     EXPECT_EQ(host.texts(), c.message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.message});
-    EXPECT_EQ(state.Modified, jam().Headers[1] != before);
+    EXPECT_EQ(doc().Modified(), jam().Headers[1] != before);
     host.inputs.clear();
   }
 }
@@ -410,7 +409,7 @@ TEST_F(EditingTest, AnOffsetOutsideTheCanvasCannotBeEditedFromTheTree) {
   EXPECT_EQ(host.messages[0].text,
             "Error: The texture's offset -2 gives no position on the canvas that can be edited.");
   EXPECT_EQ(jam().Headers[1].Offset, -2);
-  EXPECT_FALSE(state.Modified);
+  EXPECT_FALSE(doc().Modified());
 }
 
 TEST_F(EditingTest, FlagsNodeEditsDirectlyOrOpensTheDialog) {
@@ -433,7 +432,7 @@ TEST_F(EditingTest, FlagsNodeEditsDirectlyOrOpensTheDialog) {
   EXPECT_EQ(jam().Headers[1].Flags, 0xFFFF);
   EXPECT_EQ(tree().nodeAt(flagsNode)->text(0), "Flags: 65535");
   EXPECT_EQ(viewPixel(200, 60), 0xFF123456u);
-  EXPECT_TRUE(state.Modified);
+  EXPECT_TRUE(doc().Modified());
 
   // The root and the count node do nothing.
   for (int node : {0, 1}) {
@@ -505,13 +504,13 @@ TEST_F(EditingTest, EveryChangeUndoesAndRedoesByteForByte) {
     window->JAMImage32->bitmap().fill(0);
     const Bytes after = bytes();
     ASSERT_NE(after, before);
-    EXPECT_TRUE(state.Modified);
+    EXPECT_TRUE(doc().Modified());
     EXPECT_EQ(w.Undo1->text(), "Undo " + c.step);
     EXPECT_FALSE(w.Redo1->isEnabled());
 
     w.Undo1->trigger();
     EXPECT_EQ(bytes(), before);
-    EXPECT_FALSE(state.Modified);
+    EXPECT_FALSE(doc().Modified());
     EXPECT_EQ(w.windowTitle(), "Quarvel2000 - [ sheet.jam ]");
     EXPECT_EQ(qAlpha(viewPixel(1, 1)), 255);
     EXPECT_EQ(w.Redo1->text(), "Redo " + c.step);
@@ -524,10 +523,10 @@ TEST_F(EditingTest, EveryChangeUndoesAndRedoesByteForByte) {
 
     w.Redo1->trigger();
     EXPECT_EQ(bytes(), after);
-    EXPECT_TRUE(state.Modified);
+    EXPECT_TRUE(doc().Modified());
     expectTreeShowsTheDocument();
-    EXPECT_GE(state.SelectedTexture, 0);
-    EXPECT_LT(state.SelectedTexture, jam().TextureCount);
+    EXPECT_GE(doc().SelectedTexture(), 0);
+    EXPECT_LT(doc().SelectedTexture(), jam().TextureCount);
 
     // A second round trip, over the step's stored data as the first round left it.
     w.Undo1->trigger();
@@ -559,26 +558,26 @@ TEST_F(EditingTest, TheModifiedMarkFollowsTheHistory) {
   };
   setHeight("32");
   setHeight("16");
-  EXPECT_TRUE(state.Modified);
+  EXPECT_TRUE(doc().Modified());
   w.Undo1->trigger();
-  EXPECT_TRUE(state.Modified);  // one step away from the loaded state is still a change
+  EXPECT_TRUE(doc().Modified());  // one step away from the loaded state is still a change
   w.Undo1->trigger();
-  EXPECT_FALSE(state.Modified);
+  EXPECT_FALSE(doc().Modified());
   w.Redo1->trigger();
-  EXPECT_TRUE(state.Modified);
+  EXPECT_TRUE(doc().Modified());
 
   // A save makes the present state the clean one, without forgetting the steps.
   state.AlwaysFixBlackTransparency = false;
   const QString copy = dir.filePath("copy.jam");
   host.fileAnswers.push_back(copy);
   ASSERT_TRUE(w.Save1Click());
-  EXPECT_FALSE(state.Modified);
+  EXPECT_FALSE(doc().Modified());
   EXPECT_TRUE(w.Undo1->isEnabled());
   w.Undo1->trigger();
-  EXPECT_TRUE(state.Modified);
+  EXPECT_TRUE(doc().Modified());
   EXPECT_EQ(jam().CanvasHeight, 64);
   w.Redo1->trigger();
-  EXPECT_FALSE(state.Modified);
+  EXPECT_FALSE(doc().Modified());
   EXPECT_EQ(jam().CanvasHeight, 32);
 
   // A new step after an undo drops the redo, and the saved state is then out of reach.
@@ -586,13 +585,13 @@ TEST_F(EditingTest, TheModifiedMarkFollowsTheHistory) {
   setHeight("8");
   EXPECT_FALSE(w.Redo1->isEnabled());
   w.Undo1->trigger();
-  EXPECT_TRUE(state.Modified);
+  EXPECT_TRUE(doc().Modified());
 
   // Opening a document starts a new history.
   w.OpenDocument(copy);
   EXPECT_FALSE(w.Undo1->isEnabled());
   EXPECT_FALSE(w.Redo1->isEnabled());
-  EXPECT_FALSE(state.Modified);
+  EXPECT_FALSE(doc().Modified());
 }
 
 TEST_F(EditingTest, TheBlackFixOfSaveAsIsAStepToo) {
@@ -601,11 +600,11 @@ TEST_F(EditingTest, TheBlackFixOfSaveAsIsAStepToo) {
   state.AlwaysFixBlackTransparency = true;
   host.fileAnswers.push_back(dir.filePath("fixed.jam"));
   ASSERT_TRUE(w.Save1Click());
-  EXPECT_FALSE(state.Modified);
+  EXPECT_FALSE(doc().Modified());
   EXPECT_EQ(w.Undo1->text(), "Undo Fix black transparency");
   w.Undo1->trigger();
   EXPECT_EQ(bytes(), loaded);
-  EXPECT_TRUE(state.Modified);
+  EXPECT_TRUE(doc().Modified());
 }
 
 TEST_F(EditingTest, AfterAnUndoTheSelectionNamesAnExistingTexture) {
@@ -613,10 +612,10 @@ TEST_F(EditingTest, AfterAnUndoTheSelectionNamesAnExistingTexture) {
   answerDialogWithOk();
   w.Addtexture1Click();
   selectNode(2 + 6 * 5);
-  ASSERT_EQ(state.SelectedTexture, 5);
+  ASSERT_EQ(doc().SelectedTexture(), 5);
   w.Undo1->trigger();
   EXPECT_EQ(jam().TextureCount, 5);
-  EXPECT_EQ(state.SelectedTexture, 4);
+  EXPECT_EQ(doc().SelectedTexture(), 4);
   EXPECT_EQ(viewPixel(96, 0), kSelectedFrame);
 }
 
@@ -627,11 +626,11 @@ TEST_F(EditingTest, StepsForImportedPixelsAndCanvasesUndo) {
   Bitmap redPixels(6, 4, PixelFormat::Rgb24);
   redPixels.fill(0x0000FF);
   const CanvasPatch red{250, 60, redPixels};
-  w.history().record(std::make_unique<PixelsStep>("Import texture", applyPatch(*jam().Canvas, red)));
+  doc().push(std::make_unique<PixelsCommand>("Import texture", red));
   const Bytes texture = bytes();
   Bitmap picture(kCanvasWidth, 64, PixelFormat::Rgb565);
   picture.fill(0x00FF00);
-  w.history().record(std::make_unique<CanvasStep>("Import Canvas", replaceCanvas(jam(), std::move(picture))));
+  doc().push(std::make_unique<CanvasCommand>("Import Canvas", std::move(picture)));
   const Bytes canvas = bytes();
   EXPECT_EQ(w.Undo1->text(), "Undo Import Canvas");
 
@@ -641,7 +640,7 @@ TEST_F(EditingTest, StepsForImportedPixelsAndCanvasesUndo) {
   EXPECT_EQ(viewPixel(255, 63), 0xFFFF0000u);
   w.Undo1->trigger();
   EXPECT_EQ(bytes(), loaded);
-  EXPECT_FALSE(state.Modified);
+  EXPECT_FALSE(doc().Modified());
   w.Redo1->trigger();
   w.Redo1->trigger();
   EXPECT_EQ(bytes(), canvas);
@@ -651,8 +650,7 @@ TEST_F(EditingTest, StepsForImportedPixelsAndCanvasesUndo) {
 
 TEST_F(EditingTest, StepsHoldOnlyWhatChanged) {
   TFQuarvel2& w = open(samples::makeExample);
-  DocumentHistory& history = w.history();
-  auto held = [&] { return history.storedBytes(); };
+  auto held = [&] { return doc().storedBytes(); };
   state.DirectlyEditJAMFlags = true;
   selectNode(2 + 5);
   host.inputAnswers = {"1"};

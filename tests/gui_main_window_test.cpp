@@ -19,9 +19,10 @@
 #include "dialogs/Quarvel2About.h"
 #include "dialogs/Quarvel2Options.h"
 #include "dialogs/Quarvel2TextureProperties.h"
-#include "editor/application.h"
+#include "ui/application.h"
+#include "document/document_commands.h"
 #include "editor/canvas_view.h"
-#include "editor/error_handler.h"
+#include "ui/error_handler.h"
 #include "editor/texture_tree.h"
 #include "support/gui_fixtures.h"
 
@@ -38,7 +39,7 @@ TEST_F(MainWindowTest, StartsWithoutDocument) {
   EXPECT_EQ(w.windowTitle(), "Quarvel2000");
   EXPECT_EQ(applicationTitle(), "Quarvel2000");
   EXPECT_EQ(state.ZoomFactor, 1);
-  EXPECT_FALSE(state.JAMLoaded);
+  EXPECT_FALSE(doc().JAMLoaded());
   EXPECT_EQ(w.JAMTreeNT->nodeCount(), 0);
   for (QToolButton* b : toolButtons(w)) EXPECT_EQ(b->isEnabled(), b == w.TBOpen) << b->objectName().toStdString();
   for (QAction* a : {w.Open1, w.Exit1, w.Options1, w.About1}) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
@@ -125,8 +126,8 @@ TEST_F(MainWindowTest, CommandLineFileShowsInTheFirstPaint) {
   const QString path = save("cars.jam", samples::makeExample);
   TFQuarvel2& w = make({path, "ignored"});
   // Opened before the window is first shown, without drawing anything.
-  EXPECT_TRUE(state.JAMLoaded);
-  EXPECT_EQ(state.CurrentFileName, path.toStdString());
+  EXPECT_TRUE(doc().JAMLoaded());
+  EXPECT_EQ(doc().CurrentFileName(), path.toStdString());
   EXPECT_EQ(w.windowTitle(), "Quarvel2000 - [ cars.jam ]");
   // The picture's first paint already shows the sheet.
   PaintCounter painted(*w.JAMImage32->viewport());
@@ -138,7 +139,7 @@ TEST_F(MainWindowTest, CommandLineFileShowsInTheFirstPaint) {
       return false;
     }
   } firstPaint;
-  firstPaint.seen = [&] { loadedAtFirstPaint = state.JAMLoaded && !w.JAMImage32->bitmap().isNull(); };
+  firstPaint.seen = [&] { loadedAtFirstPaint = doc().JAMLoaded() && !w.JAMImage32->bitmap().isNull(); };
   w.JAMImage32->viewport()->installEventFilter(&firstPaint);
   ASSERT_TRUE(showUntilFirstShowDone(w));
   EXPECT_GT(painted.paints, 0);
@@ -194,9 +195,28 @@ TEST_F(MainWindowTest, ErrorBoxAboutTheCommandLineFileStandsOverADrawnWindow) {
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].kind, MessageKind::Error);
   EXPECT_GT(paintsBeforeBox, 0);
-  EXPECT_FALSE(state.JAMLoaded);
-  EXPECT_EQ(state.CurrentFileName, "");
+  EXPECT_FALSE(doc().JAMLoaded());
+  EXPECT_EQ(doc().CurrentFileName(), "");
   EXPECT_EQ(w.windowTitle(), "Quarvel2000");
+}
+
+// A command-line file that is not there is said, as any other file that does not open; a
+// recently-used entry whose file has gone leaves the list silently (the shell tests).
+TEST_F(MainWindowTest, AMissingCommandLineFileIsReported) {
+  const QString path = dir.filePath("gone \"x\".jam");
+  TFQuarvel2& w = make({path});
+  ASSERT_TRUE(showUntilFirstShowDone(w));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].kind, MessageKind::Error);
+  EXPECT_EQ(host.messages[0].text, "Error: Cannot find file \"" + path + "\".");
+  EXPECT_FALSE(doc().JAMLoaded());
+  EXPECT_EQ(doc().CurrentFileName(), "");
+  EXPECT_EQ(w.windowTitle(), "Quarvel2000");
+
+  // Opened any other way, a missing file stays without a word.
+  host.messages.clear();
+  w.OpenDocument(path);
+  EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(MainWindowTest, LoadingEnablesTheDocumentCommandsAndResetsTheZoom) {
@@ -224,10 +244,11 @@ TEST_F(MainWindowTest, TitleFollowsTheModifiedFlag) {
   const QString path = save("track.jam", samples::makeExample);
   TFQuarvel2& w = make();
   w.OpenDocument(path);
-  w.SetModified(true);
-  w.SetModified(true);
+  // Two changes: still one mark.
+  doc().push(std::make_unique<CanvasHeightCommand>(32));
+  doc().push(std::make_unique<CanvasHeightCommand>(16));
   EXPECT_EQ(w.windowTitle(), "Quarvel2000 - [ track.jam ]*");
-  w.SetModified(false);
+  doc().markSaved();
   EXPECT_EQ(w.windowTitle(), "Quarvel2000 - [ track.jam ]");
 }
 
@@ -276,15 +297,15 @@ TEST_F(MainWindowTest, TreeClickSelectsTheTexture) {
   // The Width node of texture 3, then the root, the count node and the canvas-height node.
   tree.setSelectedNode(tree.nodeAt(2 + 6 * 3 + 3));
   w.JAMTreeNTClick();
-  EXPECT_EQ(state.SelectedTexture, 3);
+  EXPECT_EQ(doc().SelectedTexture(), 3);
   for (int index : {0, 1, tree.nodeCount() - 1}) {
     tree.setSelectedNode(tree.nodeAt(index));
     w.JAMTreeNTClick();
-    EXPECT_EQ(state.SelectedTexture, 3) << index;
+    EXPECT_EQ(doc().SelectedTexture(), 3) << index;
   }
   tree.setSelectedNode(tree.nodeAt(2 + 6 * 1));
   w.JAMTreeNTClick();
-  EXPECT_EQ(state.SelectedTexture, 1);
+  EXPECT_EQ(doc().SelectedTexture(), 1);
   // The selected texture is drawn in the selection colour.
   EXPECT_EQ(w.JAMImage32->bitmap().pixel(8, 0), 0xFFFF0000u);
   EXPECT_EQ(w.JAMImage32->bitmap().pixel(0, 0), 0xFF00FF00u);
@@ -302,10 +323,10 @@ TEST_F(MainWindowTest, PictureClickSelectsInTreeAndPicture) {
   } cases[] = {{16, 5, 0}, {17, 5, 1}, {32, 16, 1}, {5, 16, 0}, {5, 17, 2}, {200, 60, 2}};
   for (const Case& c : cases) {
     w.JAMImage32MouseDown(Qt::LeftButton, {}, c.x, c.y);
-    EXPECT_EQ(state.SelectedTexture, c.selected) << c.x << "," << c.y;
+    EXPECT_EQ(doc().SelectedTexture(), c.selected) << c.x << "," << c.y;
   }
   w.JAMImage32MouseDown(Qt::RightButton, {}, 20, 3);
-  EXPECT_EQ(state.SelectedTexture, 1);
+  EXPECT_EQ(doc().SelectedTexture(), 1);
   TextureTreeView& tree = *w.JAMTreeNT;
   EXPECT_EQ(tree.selectedNode(), tree.nodeAt(2 + 6));
   EXPECT_TRUE(tree.nodeAt(2 + 6)->isExpanded());
@@ -340,7 +361,7 @@ TEST_F(MainWindowTest, ValueNodesAreMadeWhenTheirTextureFirstOpens) {
   EXPECT_EQ(texture->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
 
   // Made from the header as it is when the node opens, and shown under it.
-  state.CurrentJAM->Headers[9].Width = 99;
+  doc().jam()->Headers[9].Width = 99;
   texture->setExpanded(true);
   ASSERT_EQ(texture->childCount(), 5);
   EXPECT_EQ(tree.visualItemRect(texture->child(0)).top(), tree.visualItemRect(texture).bottom() + 1);
@@ -371,7 +392,7 @@ TEST_F(MainWindowTest, PictureClickClosesWhatWasOpenAndMakesNothingElse) {
   tree.nodeAt(1)->setExpanded(false);
 
   w.JAMImage32MouseDown(Qt::LeftButton, {}, 7 * 8 + 3, 3);
-  EXPECT_EQ(state.SelectedTexture, 7);
+  EXPECT_EQ(doc().SelectedTexture(), 7);
   QTreeWidgetItem* seven = tree.nodeAt(2 + 6 * 7);
   EXPECT_EQ(tree.selectedNode(), seven);
   EXPECT_TRUE(seven->isExpanded());
@@ -384,7 +405,7 @@ TEST_F(MainWindowTest, PictureClickClosesWhatWasOpenAndMakesNothingElse) {
 
   // The next click closes texture 7 again.
   w.JAMImage32MouseDown(Qt::LeftButton, {}, 3, 8 + 3);
-  EXPECT_EQ(state.SelectedTexture, 32);
+  EXPECT_EQ(doc().SelectedTexture(), 32);
   EXPECT_FALSE(seven->isExpanded());
   EXPECT_TRUE(tree.nodeAt(2 + 6 * 32)->isExpanded());
 }
@@ -595,8 +616,8 @@ TEST_F(MainWindowTest, BlackFixReplacesPureBlackOnly) {
   w.OpenDocument(black);
   w.Fixblacktransparency1Click(nullptr);
   EXPECT_EQ(w.statusText(2), "512 pixels 'fixed'.");
-  EXPECT_TRUE(state.Modified);
-  const Bitmap& canvas = *state.CurrentJAM->Canvas;
+  EXPECT_TRUE(doc().Modified());
+  const Bitmap& canvas = *doc().jam()->Canvas;
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 256; ++x) ASSERT_EQ(canvas.pixel(x, y), 0x080808u);
 
@@ -614,13 +635,13 @@ TEST_F(MainWindowTest, BlackFixReplacesPureBlackOnly) {
   w.OpenDocument(corners);
   w.Fixblacktransparency1Click(nullptr);
   EXPECT_EQ(w.statusText(2), "4 pixels 'fixed'.");
-  EXPECT_EQ(state.CurrentJAM->Canvas->pixel(255, 7), 0x080808u);
-  EXPECT_EQ(state.CurrentJAM->Canvas->pixel(1, 1), 0x000008u);
+  EXPECT_EQ(doc().jam()->Canvas->pixel(255, 7), 0x080808u);
+  EXPECT_EQ(doc().jam()->Canvas->pixel(1, 1), 0x000008u);
 
   const QString clean = save("d.jam", withTextures(4, {{0, 0, 4, 4, 1}}, 0x101010));
   w.OpenDocument(clean);
   w.Fixblacktransparency1Click(nullptr);
-  EXPECT_FALSE(state.Modified);
+  EXPECT_FALSE(doc().Modified());
 }
 
 TEST_F(MainWindowTest, BlackFixOnSixteenBitCanvasAndEmptyCanvas) {
@@ -628,16 +649,16 @@ TEST_F(MainWindowTest, BlackFixOnSixteenBitCanvasAndEmptyCanvas) {
   TFQuarvel2& w = make();
   w.OpenDocument(path);
   w.Fixblacktransparency1Click(nullptr);
-  EXPECT_FALSE(state.Modified);
+  EXPECT_FALSE(doc().Modified());
 
   // A 5-6-5 canvas (as a canvas import leaves it) is fixed the same way and saved as 0x0841.
   const QString other = save("f.jam", withTextures(1, {{0, 0, 1, 1, 1}}, 0x000000));
   w.OpenDocument(other);
-  state.CurrentJAM->Canvas->setPixelFormat(PixelFormat::Rgb565);
-  state.CurrentJAM->Canvas->setPixel(3, 0, 0xF8FCF8);
+  doc().jam()->Canvas->setPixelFormat(PixelFormat::Rgb565);
+  doc().jam()->Canvas->setPixel(3, 0, 0xF8FCF8);
   w.Fixblacktransparency1Click(nullptr);
   EXPECT_EQ(w.statusText(2), "255 pixels 'fixed'.");
-  const Bitmap& canvas = *state.CurrentJAM->Canvas;
+  const Bitmap& canvas = *doc().jam()->Canvas;
   EXPECT_EQ(canvas.scanLine(0)[0] | (canvas.scanLine(0)[1] << 8), 0x0841);
 }
 

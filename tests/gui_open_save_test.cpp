@@ -16,11 +16,11 @@
 #include <set>
 #include <string>
 
-#include "editor/application.h"
-#include "editor/error_handler.h"
+#include "ui/application.h"
+#include "ui/error_handler.h"
 #include "editor/texture_tree.h"
 #include "jam_test_files.h"
-#include "platform/bmp_codec.h"
+#include "image/bmp_codec.h"
 #include "platform/file_io.h"
 #include "support/gui_fixtures.h"
 
@@ -58,8 +58,8 @@ class OpenSaveTest : public MainWindowTest {
   // The first document, open and changed.
   void openChanged() {
     window->OpenDocument(first);
-    ASSERT_TRUE(state.JAMLoaded);
-    window->SetModified(true);
+    ASSERT_TRUE(doc().JAMLoaded());
+    changeWithoutChangingBytes(*window);
   }
 
   bool promptShown() const {
@@ -124,16 +124,16 @@ TEST_P(PromptTable, AnswersDecideWhetherTheCommandGoesOn) {
     EXPECT_EQ(window->terminated(), c.goesOn);
   }
   if (opens) {
-    EXPECT_EQ(state.CurrentFileName, (c.goesOn ? second : first).toStdString());
+    EXPECT_EQ(doc().CurrentFileName(), (c.goesOn ? second : first).toStdString());
   }
   // Work that was not saved is never thrown away behind the user's back.
   if (!c.goesOn) {
-    EXPECT_TRUE(state.Modified);
-    EXPECT_TRUE(state.JAMLoaded);
+    EXPECT_TRUE(doc().Modified());
+    EXPECT_TRUE(doc().JAMLoaded());
     EXPECT_EQ(window->windowTitle(), "Quarvel2000 - [ first.jam ]*");
   }
   if (c.answer == Answer::Yes && !opens) {
-    EXPECT_FALSE(state.Modified);
+    EXPECT_FALSE(doc().Modified());
   }
 }
 
@@ -176,22 +176,22 @@ TEST_F(OpenSaveTest, OpenDialogSetUpAndCancel) {
   EXPECT_EQ(d.options & (ofShowHelp | ofEnableSizing), 0u);
   EXPECT_TRUE(d.options & ofHideReadOnly);
   // Cancel changes nothing.
-  EXPECT_EQ(state.CurrentFileName, first.toStdString());
+  EXPECT_EQ(doc().CurrentFileName(), first.toStdString());
   EXPECT_EQ(state.LastJAMDir, "/some/where/");
   EXPECT_EQ(window->windowTitle(), "Quarvel2000 - [ first.jam ]");
 }
 
 TEST_F(OpenSaveTest, OpenRemembersTheFolderAndSelectsTheFirstTexture) {
   window->OpenDocument(first);
-  state.SelectedTexture = 0;
+  doc().select(0);
   host.fileAnswers.push_back(second);
   window->Open1Click();
   EXPECT_EQ(state.LastJAMDir, (dir.path() + "/").toStdString());
   window->JAMImage32MouseDown(Qt::LeftButton, {}, 10, 2);
-  EXPECT_EQ(state.SelectedTexture, 1);
+  EXPECT_EQ(doc().SelectedTexture(), 1);
   host.fileAnswers.push_back(second);
   window->Open1Click();
-  EXPECT_EQ(state.SelectedTexture, 0);
+  EXPECT_EQ(doc().SelectedTexture(), 0);
 }
 
 TEST_F(OpenSaveTest, FailedLoadsLeaveNoDocument) {
@@ -205,9 +205,9 @@ TEST_F(OpenSaveTest, FailedLoadsLeaveNoDocument) {
   window->OpenDocument(notJam);
   ASSERT_EQ(host.texts(), std::vector<QString>{"Error: This is not a hardware JAM."});
   EXPECT_EQ(host.messages[0].caption, "Error");
-  EXPECT_FALSE(state.JAMLoaded);
-  EXPECT_EQ(state.CurrentJAM, nullptr);
-  EXPECT_TRUE(state.CurrentFileName.empty());
+  EXPECT_FALSE(doc().JAMLoaded());
+  EXPECT_EQ(doc().jam(), nullptr);
+  EXPECT_TRUE(doc().CurrentFileName().empty());
   EXPECT_EQ(window->windowTitle(), "Quarvel2000");
   EXPECT_EQ(window->JAMTreeNT->nodeCount(), 0);
   EXPECT_FALSE(window->Save1->isEnabled());
@@ -217,7 +217,7 @@ TEST_F(OpenSaveTest, FailedLoadsLeaveNoDocument) {
   window->OpenDocument(first);
   window->OpenDocument(dir.filePath("missing.jam"));
   EXPECT_EQ(host.messages.size(), 1u);
-  EXPECT_FALSE(state.JAMLoaded);
+  EXPECT_FALSE(doc().JAMLoaded());
 }
 
 // A folder, FIFO or device named as the file to open: the editor says what is wrong and ends
@@ -232,7 +232,7 @@ TEST_F(OpenSaveTest, OpeningWhatIsNotARegularFileSaysSo) {
     window->OpenDocument(first);
     window->OpenDocument(path);
     EXPECT_EQ(host.texts(), std::vector<QString>{QString::fromStdString("Error: \"" + path + "\" is not a regular file.")});
-    EXPECT_FALSE(state.JAMLoaded);
+    EXPECT_FALSE(doc().JAMLoaded());
     EXPECT_EQ(window->windowTitle(), "Quarvel2000");
   }
 }
@@ -254,15 +254,15 @@ TEST_F(OpenSaveTest, FileNamesThatAreNotUtf8OpenFromTheCommandLineAndByADrop) {
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(window.get(), &drop);
-  EXPECT_EQ(state.CurrentFileName, path);
-  EXPECT_TRUE(state.JAMLoaded);
+  EXPECT_EQ(doc().CurrentFileName(), path);
+  EXPECT_TRUE(doc().JAMLoaded());
   EXPECT_EQ(window->windowTitle(), "Quarvel2000 - [ caf\\xE9.jam ]");
 
   window.reset();
   make(std::vector<std::string>{path});
   ASSERT_TRUE(showUntilFirstShowDone(*window));
-  EXPECT_TRUE(state.JAMLoaded);
-  EXPECT_EQ(state.CurrentFileName, path);
+  EXPECT_TRUE(doc().JAMLoaded());
+  EXPECT_EQ(doc().CurrentFileName(), path);
   EXPECT_TRUE(host.messages.empty());
   ::unlink(path.c_str());  // a name Qt's temporary folder cannot remove
 }
@@ -279,14 +279,14 @@ TEST_F(OpenSaveTest, RaisedLoadErrorIsShownAndLeavesNoHalfLoadedDocument) {
   runGuarded([&] { window->OpenDocument(cut); });
   ASSERT_EQ(host.texts(), std::vector<QString>{"Read beyond end of file"});
   EXPECT_EQ(host.messages[0].caption, "Quarvel2000");
-  EXPECT_EQ(state.CurrentJAM, nullptr);
-  EXPECT_FALSE(state.JAMLoaded);
+  EXPECT_EQ(doc().jam(), nullptr);
+  EXPECT_FALSE(doc().JAMLoaded());
   EXPECT_FALSE(window->Save1->isEnabled());
 }
 
 TEST_F(OpenSaveTest, ThreeDroppedFilesOpenOnlyTheFirst) {
   window->DFTDrop({second, first, dir.filePath("other.jam")});
-  EXPECT_EQ(state.CurrentFileName, second.toStdString());
+  EXPECT_EQ(doc().CurrentFileName(), second.toStdString());
   EXPECT_EQ(state.LastJAMDir, (dir.path() + "/").toStdString());
   // A dropped file that is not a JAM is refused by the loader.
   const QString text = dir.filePath("readme.txt");
@@ -296,13 +296,13 @@ TEST_F(OpenSaveTest, ThreeDroppedFilesOpenOnlyTheFirst) {
     f.write("not a jam");
   }
   window->DFTDrop({text});
-  EXPECT_FALSE(state.JAMLoaded);
+  EXPECT_FALSE(doc().JAMLoaded());
   EXPECT_EQ(host.texts(), std::vector<QString>{"Error: This is not a hardware JAM."});
 }
 
 TEST_F(OpenSaveTest, SaveAsKeepsTheLoadedNameAndWritesTheDocument) {
   window->OpenDocument(first);
-  window->SetModified(true);
+  changeWithoutChangingBytes(*window);
   state.LastJAMDir = (dir.path() + "/").toStdString();
   const QString target = dir.filePath("sub/copy");  // no extension: written exactly as typed
   ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
@@ -322,7 +322,7 @@ TEST_F(OpenSaveTest, SaveAsKeepsTheLoadedNameAndWritesTheDocument) {
   EXPECT_EQ(bytesOf(target), bytesOf(first));
   EXPECT_FALSE(QFileInfo::exists(target + ".jam"));
   EXPECT_EQ(window->windowTitle(), "Quarvel2000 - [ first.jam ]");
-  EXPECT_EQ(state.CurrentFileName, first.toStdString());
+  EXPECT_EQ(doc().CurrentFileName(), first.toStdString());
   EXPECT_EQ(state.LastJAMDir, (dir.path() + "/sub/").toStdString());
 
   // Overwrite without prompt drops the question.
@@ -334,7 +334,7 @@ TEST_F(OpenSaveTest, SaveAsKeepsTheLoadedNameAndWritesTheDocument) {
 
 TEST_F(OpenSaveTest, FailedWriteKeepsTheOldFileAndTheAsterisk) {
   window->OpenDocument(second);
-  window->SetModified(true);
+  changeWithoutChangingBytes(*window);
   const QString target = dir.filePath("locked.jam");
   {
     QFile f(target);
@@ -348,7 +348,7 @@ TEST_F(OpenSaveTest, FailedWriteKeepsTheOldFileAndTheAsterisk) {
   EXPECT_EQ(host.messages[0].caption, "Error");
   EXPECT_TRUE(host.messages[0].text.contains("locked.jam")) << host.messages[0].text.toStdString();
   EXPECT_EQ(bytesOf(target), "precious");
-  EXPECT_TRUE(state.Modified);
+  EXPECT_TRUE(doc().Modified());
   EXPECT_EQ(window->windowTitle(), "Quarvel2000 - [ second.jam ]*");
   EXPECT_EQ(state.LastJAMDir, (dir.path() + "/").toStdString());
 }
@@ -360,7 +360,7 @@ TEST_F(OpenSaveTest, BlackFixRunsBeforeSaving) {
   const QString target = dir.filePath("fixed.jam");
   host.fileAnswers.push_back(target);
   EXPECT_TRUE(window->Save1Click());
-  EXPECT_FALSE(state.Modified);
+  EXPECT_FALSE(doc().Modified());
   EXPECT_EQ(window->windowTitle(), "Quarvel2000 - [ black.jam ]");
   EXPECT_EQ(window->statusText(2), "256 pixels 'fixed'.");
 
@@ -401,7 +401,7 @@ TEST_F(OpenSaveTest, TheFixBeforeSavingCatchesColoursSavedAsBlack) {
   }
 
   window->Undo1->trigger();
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(state.CurrentJAM->Canvas->pixel(10 + i, 1), darks[i]) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(doc().jam()->Canvas->pixel(10 + i, 1), darks[i]) << i;
 }
 
 // Names that are not UTF-8: the dialog shows them decoded (a byte 0xFF as U+FFFD), and what it
@@ -443,10 +443,10 @@ TEST_F(OpenSaveTest, SaveKeepsTheBytesOfANameThatIsNotText) {
     }
     const auto before = allFiles(dir);
     window->OpenDocument(c.document);
-    ASSERT_TRUE(state.JAMLoaded);
+    ASSERT_TRUE(doc().JAMLoaded());
     host.inputAnswers.push_back("24");
     window->ChangeCanvasHeight1Click();
-    ASSERT_EQ(state.CurrentJAM->CanvasHeight, 24);
+    ASSERT_EQ(doc().jam()->CanvasHeight, 24);
     state.LastJAMDir = c.dialogFolder;
     host.messages.clear();
     host.fileDialogs.clear();
@@ -462,7 +462,7 @@ TEST_F(OpenSaveTest, SaveKeepsTheBytesOfANameThatIsNotText) {
       EXPECT_EQ(host.messages[0].kind, MessageKind::Error);
       EXPECT_TRUE(host.messages[0].text.startsWith("Error: The name \"" + c.answer + "\" cannot be written"));
       EXPECT_EQ(allFiles(dir), before);  // nothing written anywhere
-      EXPECT_TRUE(state.Modified);
+      EXPECT_TRUE(doc().Modified());
       EXPECT_TRUE(window->windowTitle().endsWith("]*"));
     } else {
       EXPECT_TRUE(saved);
@@ -471,7 +471,7 @@ TEST_F(OpenSaveTest, SaveKeepsTheBytesOfANameThatIsNotText) {
       THWJAM written(reporter);
       ASSERT_TRUE(written.LoadFromFile(c.written));
       EXPECT_EQ(written.CanvasHeight, 24);
-      EXPECT_FALSE(state.Modified);
+      EXPECT_FALSE(doc().Modified());
       EXPECT_FALSE(window->windowTitle().endsWith("*"));
       // No file under the name as shown.
       auto after = allFiles(dir), expected = before;

@@ -14,9 +14,9 @@
 #include "app/startup.h"
 #include "dialogs/Quarvel2Options.h"
 #include "dialogs/color_combo_box.h"
-#include "editor/application.h"
+#include "ui/application.h"
 #include "editor/canvas_view.h"
-#include "editor/shell_services.h"
+#include "shell/shell_services.h"
 #include "platform/file_registry.h"
 #include "support/gui_fixtures.h"
 
@@ -280,7 +280,7 @@ TEST_F(OptionsTest, TheCloseBoxDiscardsEveryChangeAndEscDoesNotClose) {
 TEST_F(OptionsTest, CloseRedrawsTheOverlayAndSetsTheGridButton) {
   start();
   window().OpenDocument(saveDocument(dir, "two.jam", withTextures(64, {{0, 0, 32, 32, 1}, {64, 0, 32, 32, 2}})));
-  ASSERT_TRUE(state().JAMLoaded);
+  ASSERT_TRUE(window().document().JAMLoaded());
   const QImage& view = window().JAMImage32->bitmap();
   constexpr QRgb kGreen = 0xFF00FF00, kRed = 0xFFFF0000, kCanvas = 0xFF404040;
   const QPoint normalFrame(64, 0), selectedFrame(0, 0);

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "editor/overlay_renderer.h"
-#include "editor/system_colors.h"
+#include "ui/system_colors.h"
 #include "tools/sample_documents.h"
 
 namespace quarvel {

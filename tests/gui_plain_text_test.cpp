@@ -10,6 +10,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 
+#include "dialogs/widget_modal_host.h"
 #include "support/gui_fixtures.h"
 #include "support/wait.h"
 
@@ -67,7 +68,7 @@ TEST(PlainText, ErrorBoxShowsAFileNameWithMarkupAsTyped) {
   TFQuarvel2 window(state, host, {}, nullptr);
   host.setParent(&window);
   window.OpenDocument(path);
-  ASSERT_TRUE(state.JAMLoaded);
+  ASSERT_TRUE(window.document().JAMLoaded());
   EXPECT_TRUE(window.windowTitle().contains(kMarkupName));
 
   // Saving into a folder that does not exist fails with the name in the message.

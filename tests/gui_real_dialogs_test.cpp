@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "dialogs/widget_modal_host.h"
 #include "app/startup.h"
 #include "dialogs/Quarvel2TextureProperties.h"
 #include "editor/canvas_view.h"
@@ -104,8 +105,8 @@ TEST_F(RealDialogs, OpenWithPreviewThenSaveUnderANewName) {
   window.Open1Click();
   EXPECT_EQ(previewInfo, "Number of textures : 7");
   EXPECT_EQ(previewMemo, "Canvas height : 128\nTexture IDs : 1, 2, 12, 700, 5, 33, 1791");
-  ASSERT_TRUE(state.JAMLoaded);
-  EXPECT_EQ(state.CurrentFileName, original.toStdString());
+  ASSERT_TRUE(window.document().JAMLoaded());
+  EXPECT_EQ(window.document().CurrentFileName(), original.toStdString());
   EXPECT_EQ(window.windowTitle(), "Quarvel2000 - [ sample.jam ]");
 
   whenDialogShown([&](QFileDialog& dialog) { typeAndAccept(dialog, "copy.jam"); });
@@ -124,7 +125,7 @@ TEST_F(RealDialogs, DoubleClickATextureChangeItsIdAndSave) {
   app.state.AlwaysFixBlackTransparency = false;
   window.resize(600, 500);
   ASSERT_TRUE(showUntilFirstShowDone(window));
-  ASSERT_TRUE(app.state.JAMLoaded);
+  ASSERT_TRUE(window.document().JAMLoaded());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
   // Texture 2 of the example sheet: 128 x 32 at (128, 0), ID 12.
@@ -139,7 +140,7 @@ TEST_F(RealDialogs, DoubleClickATextureChangeItsIdAndSave) {
   });
   QTest::mouseDClick(window.JAMImage32->viewport(), Qt::LeftButton, {}, QPoint(150, 10));
   ASSERT_TRUE(edited);
-  EXPECT_EQ(app.state.SelectedTexture, 2);
+  EXPECT_EQ(window.document().SelectedTexture(), 2);
   EXPECT_EQ(window.windowTitle(), "Quarvel2000 - [ sample.jam ]*");
 
   whenDialogShown([&](QFileDialog& dialog) { typeAndAccept(dialog, "edited.jam"); });
@@ -159,7 +160,7 @@ TEST_F(RealDialogs, ExportTheCanvasImportItBackAndSave) {
   TFQuarvel2 window(state, host, {QFile::encodeName(original).toStdString()}, nullptr);
   host.setParent(&window);
   ASSERT_TRUE(showUntilFirstShowDone(window));
-  ASSERT_TRUE(state.JAMLoaded);
+  ASSERT_TRUE(window.document().JAMLoaded());
   state.LastBMPDir = QFile::encodeName(dir.path() + "/").toStdString();
   state.LastJAMDir = state.LastBMPDir;
   state.AlwaysFixBlackTransparency = false;

@@ -17,7 +17,7 @@
 #include <functional>
 #include <sys/stat.h>
 
-#include "editor/shell_services.h"
+#include "shell/shell_services.h"
 #include "platform/file_io.h"
 #include "platform/file_registry.h"
 #include "jam_test_files.h"
@@ -70,6 +70,7 @@ class ShellTest : public ::testing::Test {
   }
 
   QString save(const QString& name) { return saveDocument(dir, name, withTextures(16, {{0, 0, 8, 8, 1}})); }
+  JamDocument& doc() { return window->document(); }
 
   QTemporaryDir dir;
   Quarvel2Global state;
@@ -149,7 +150,7 @@ TEST_F(ShellTest, RecentFilesShowInTheFileMenuAndReopen) {
   start();
   EXPECT_EQ(fileMenu(), (QStringList{"Open", "Save as ...", "-", "&1 b.jam", "&2 a.jam", "-", "Exit"}));
   recentEntry(1)->trigger();
-  EXPECT_EQ(state.CurrentFileName, a.toStdString());
+  EXPECT_EQ(doc().CurrentFileName(), a.toStdString());
   EXPECT_EQ(state.LastJAMDir, (dir.path() + "/").toStdString());
   EXPECT_EQ(shell->recentFiles(), (std::vector<std::string>{a.toStdString(), b.toStdString()}));
 }
@@ -162,7 +163,7 @@ TEST_F(ShellTest, RecentEntryOfADeletedFileLeavesTheList) {
   ASSERT_TRUE(QFile::remove(gone));
   recentEntry(1)->trigger();
   EXPECT_TRUE(host.messages.empty());
-  EXPECT_FALSE(state.JAMLoaded);
+  EXPECT_FALSE(doc().JAMLoaded());
   EXPECT_EQ(shell->recentFiles(), std::vector<std::string>{a.toStdString()});
   // Files that vanished between runs are dropped at the next start.
   window->OpenDocument(a);
@@ -176,23 +177,23 @@ TEST_F(ShellTest, RecentEntryPutBackWhenTheCommandStops) {
   const QString a = save("a.jam"), b = save("b.jam"), c = save("c.jam");
   start();
   for (const QString& p : {c, b, a}) window->OpenDocument(p);
-  window->SetModified(true);
+  changeWithoutChangingBytes(*window);
   // Cancel: the entry is back on top and the document still changed.
   host.messageAnswers = {MB::Cancel};
   recentEntry(2)->trigger();
   EXPECT_EQ(shell->recentFiles(), (std::vector<std::string>{c.toStdString(), a.toStdString(), b.toStdString()}));
-  EXPECT_TRUE(state.Modified);
-  EXPECT_EQ(state.CurrentFileName, a.toStdString());
+  EXPECT_TRUE(doc().Modified());
+  EXPECT_EQ(doc().CurrentFileName(), a.toStdString());
   // Yes, then Cancel in the save dialog: the same, nothing is lost.
   host.messageAnswers = {MB::Yes};
   host.fileAnswers.push_back(std::nullopt);
   recentEntry(1)->trigger();
   EXPECT_EQ(shell->recentFiles(), (std::vector<std::string>{a.toStdString(), c.toStdString(), b.toStdString()}));
-  EXPECT_TRUE(state.Modified);
+  EXPECT_TRUE(doc().Modified());
   // No: the entry opens.
   host.messageAnswers = {MB::No};
   recentEntry(2)->trigger();
-  EXPECT_EQ(state.CurrentFileName, b.toStdString());
+  EXPECT_EQ(doc().CurrentFileName(), b.toStdString());
   EXPECT_EQ(shell->recentFiles(), (std::vector<std::string>{b.toStdString(), a.toStdString(), c.toStdString()}));
 }
 
@@ -221,7 +222,7 @@ TEST_F(ShellTest, DroppedFilesOfferingCopyOrLinkOpenTheFirst) {
   EXPECT_EQ(copy.dropAction(), Qt::CopyAction);
   QDropEvent drop(QPointF(5, 5), Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(window.get(), &drop);
-  EXPECT_EQ(state.CurrentFileName, a.toStdString());
+  EXPECT_EQ(doc().CurrentFileName(), a.toStdString());
 }
 
 TEST_F(ShellTest, AGarbledStoreIsSetAsideAndReportedOnce) {

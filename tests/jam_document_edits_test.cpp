@@ -18,6 +18,10 @@ namespace {
 
 using samples::CollectingReporter;
 
+struct Point {
+  int x, y;
+};
+
 THWJAM_HEADER texture(int left, int top, int width, int height, int id) {
   return samples::header(left, top, width, height, id, 0);
 }
@@ -190,6 +194,35 @@ TEST_F(DocumentEditsTest, PixelsAreCopiedClippedAndSetByPosition) {
   EXPECT_EQ(jam.Canvas->pixel(0, 0), 0u);
   EXPECT_EQ(jam.Canvas->pixel(1, 1), 0u);
   EXPECT_THROW(setPixels(*jam.Canvas, std::vector<std::int32_t>{16 * 256}, 0), std::out_of_range);
+}
+
+TEST(BlackFixChanges, FoundExactlyAsTheFixMakesThemAndNothingChanged) {
+  struct Case {
+    const char* name;
+    PixelFormat format;
+    std::vector<std::pair<Point, Color>> pixels;
+    std::vector<std::int32_t> black;
+  };
+  const Case cases[] = {
+      {"24-bit: every colour saved as the word 0", PixelFormat::Rgb24,
+       {{{0, 0}, 0x000000}, {{5, 0}, 0x070307}, {{7, 1}, 0x000008}, {{3, 2}, 0x000400}}, {0, 5}},
+      {"5-6-5: only the word 0 (a colour that rounds to it counts too)", PixelFormat::Rgb565,
+       {{{1, 0}, 0x000000}, {{2, 0}, 0x080808}, {{6, 2}, 0x030303}}, {1, 2 * 8 + 6}},
+      {"none", PixelFormat::Rgb24, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap bitmap(8, 3, c.format);
+    bitmap.fill(0x404040);
+    for (const auto& [at, colour] : c.pixels) bitmap.setPixel(at.x, at.y, colour);
+    const Bitmap before = bitmap;
+    const BlackFixChanges found = findBlackFixChanges(bitmap);
+    std::vector<std::int32_t> positions;
+    for (const std::int32_t change : found) positions.push_back(blackFixPosition(change));
+    EXPECT_EQ(positions, c.black);
+    EXPECT_EQ(bitmap, before);
+    EXPECT_EQ(fixBlackTransparency(bitmap), found);
+  }
 }
 
 }  // namespace

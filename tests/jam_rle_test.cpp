@@ -261,6 +261,54 @@ TEST(JamRleDecode, LeavesZerosAfterACutInALongStream) {
   EXPECT_EQ(Words(cut.words.begin() + 4 * 127, cut.words.end()), Words(1000 - 4 * 127, 0));
 }
 
+// The writer compares words eight at a time: runs and literals that end at every place in a
+// block, at the 127-word limit and at every distance from the end of the data come out as the
+// plain rules write them.
+TEST(JamRleEncode, MatchesThePlainRulesAtEveryBlockPosition) {
+  const std::size_t lengths[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  11,  15,  16,  17,  23,  24,  25,
+                                 31, 32, 33, 63, 64, 65, 119, 120, 121, 126, 127, 128, 129, 135, 136, 254, 255, 256};
+  // Words with no equal neighbours, none equal to the run's 0x0007.
+  auto distinct = [](std::size_t n, std::uint16_t from) {
+    Words w;
+    for (std::size_t k = 0; k < n; ++k) w.push_back(static_cast<std::uint16_t>(from + k));
+    return w;
+  };
+  const struct {
+    const char* name;
+    Words words;
+  } tails[] = {
+      {"nothing", {}},
+      {"one other word", {0x0009}},
+      {"the same word once more after another", {0x0009, 0x0007}},
+      {"a pair", {0x0009, 0x0009}},
+      {"a short literal", distinct(3, 0x0100)},
+      {"a literal then a pair", concat({distinct(5, 0x0200), {0x0009, 0x0009}})},
+  };
+  for (std::size_t lead = 0; lead <= 9; ++lead) {
+    for (const std::size_t length : lengths) {
+      for (const auto& tail : tails) {
+        for (const bool run : {true, false}) {
+          // A literal in front shifts the body against the blocks; the body is a run of
+          // equal words or a literal of distinct ones.
+          const Words words =
+              concat({distinct(lead, 0x1000), run ? repeated(length, 0x0007) : distinct(length, 0x2000), tail.words});
+          SCOPED_TRACE(std::string(run ? "run" : "literal") + " of " + std::to_string(length) + " after " +
+                       std::to_string(lead) + " words, then " + tail.name);
+          ASSERT_EQ(rle::encode(words), referenceEncode(words));
+        }
+      }
+    }
+  }
+
+  // A literal of distinct words broken by its first pair at each place up to past the limit.
+  for (std::size_t at = 1; at <= 140; ++at) {
+    Words words = distinct(160, 0x3000);
+    words[at] = words[at - 1];
+    SCOPED_TRACE("pair at word " + std::to_string(at - 1));
+    ASSERT_EQ(rle::encode(words), referenceEncode(words));
+  }
+}
+
 // Word sequences of runs, noise and alternating patterns: the writer matches its rules word
 // for word, keeps its promises to readers, and the reader gives back exactly the words.
 TEST(JamRleRoundTrip, RandomSequencesMatchTheRulesAndComeBackUnchanged) {

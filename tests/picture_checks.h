@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "jam_test_files.h"
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 namespace quarvel::testing {
 

@@ -15,10 +15,10 @@
 
 #include "jam_test_files.h"
 #include "picture_checks.h"
-#include "platform/bitmap_file.h"
-#include "platform/bmp_codec.h"
+#include "image/bitmap_file.h"
+#include "image/bmp_codec.h"
 #include "platform/file_io.h"
-#include "platform/png_codec.h"
+#include "image/png_codec.h"
 #include "tools/sample_pngs.h"
 
 namespace quarvel {

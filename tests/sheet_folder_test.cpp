@@ -14,7 +14,7 @@
 #include "jam/sheet_folder.h"
 #include "jam/texture_packer.h"
 #include "jam_test_files.h"
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 #include "platform/file_io.h"
 #include "tools/sample_documents.h"
 

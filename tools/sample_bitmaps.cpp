@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "platform/bmp_codec.h"
+#include "image/bmp_codec.h"
 
 namespace quarvel::samples {
 

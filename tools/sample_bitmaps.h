@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 
 namespace quarvel::samples {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/png_codec.h"
+#include "image/png_codec.h"
 
 namespace quarvel::samples {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 #include "tools/sample_bitmaps.h"
 
 namespace quarvel::samples {

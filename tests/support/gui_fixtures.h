@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "document/document_commands.h"
+#include "document/jam_document.h"
 #include "editor/Quarvel2Global.h"
 #include "editor/Quarvel2Main.h"
 #include "support/scripted_host.h"
@@ -47,6 +49,14 @@ inline std::function<void(THWJAM&)> withTextures(int height, std::vector<Texture
   };
 }
 
+// Makes the window's document changed, with an edit that keeps every byte: texture 0's header
+// set to itself, as a properties dialog confirmed without a change does.
+inline void changeWithoutChangingBytes(TFQuarvel2& window) {
+  JamDocument& d = window.document();
+  const THWJAM_HEADER same = d.jam()->Headers.at(0);
+  d.push(std::make_unique<HeaderCommand>(QStringLiteral("Texture properties"), 0, same, same));
+}
+
 // Shows the main window and lets it draw itself and then do its first show's work (the
 // command-line file, the settings store's warnings); false if that never came.
 inline bool showUntilFirstShowDone(TFQuarvel2& window) {
@@ -72,6 +82,9 @@ class MainWindowTest : public ::testing::Test {
     for (const QString& a : arguments) paths.push_back(QFile::encodeName(a).toStdString());
     return make(paths);
   }
+
+  // The window's document.
+  JamDocument& doc() { return window->document(); }
 
   QString save(const QString& name, const std::function<void(THWJAM&)>& fill) {
     return saveDocument(dir, name, fill);

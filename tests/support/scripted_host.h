@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dialogs/HWJAMPreviewEx.h"
-#include "editor/modal_host.h"
+#include "ui/modal_host.h"
 
 namespace quarvel::testing {
 
