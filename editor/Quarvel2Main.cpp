@@ -148,12 +148,12 @@ void TFQuarvel2::buildLayout() {
   StatusBar = new StatusPanels(this);
   setStatusBar(StatusBar);
 
-  connect(JAMTreeNT, &QTreeWidget::itemClicked, this, [this] { runGuarded([this] { JAMTreeNTClick(); }); });
+  connect(JAMTreeNT, &QAbstractItemView::clicked, this, [this] { runGuarded([this] { JAMTreeNTClick(); }); });
   connect(JAMTreeNT, &TextureTreeView::mouseDown, this,
           [this](Qt::MouseButton b) { runGuarded([this, b] { JAMTreeNTMouseDown(b); }); });
   // Moving through the tree with the keyboard selects as a click does (after the tree has opened
   // the new node).
-  connect(JAMTreeNT, &QTreeWidget::currentItemChanged, this, [this] { runGuarded([this] { JAMTreeNTClick(); }); });
+  connect(JAMTreeNT, &TextureTreeView::selectedNodeChanged, this, [this] { runGuarded([this] { JAMTreeNTClick(); }); });
   connect(JAMTreeNT, &TextureTreeView::mouseDoubleClicked, this,
           [this] { runGuarded([this] { JAMTreeNTDblClick(); }); });
   connect(JAMTreeNT, &QWidget::customContextMenuRequested, this,
@@ -301,8 +301,8 @@ OverlaySettings TFQuarvel2::overlaySettings() const {
 void TFQuarvel2::DrawOverlay(int selected) { views_->drawOverlay(selected); }
 
 void TFQuarvel2::JAMTreeNTClick() {
-  QTreeWidgetItem* node = JAMTreeNT->selectedNode();
-  if (!node) return;
+  const QModelIndex node = JAMTreeNT->selectedNode();
+  if (!node.isValid()) return;
   // Nodes of no texture leave the selection as it is.
   if (const int texture = TextureTreeView::textureOf(node); texture >= 0) document_->select(texture);
 }
