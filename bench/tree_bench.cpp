@@ -98,6 +98,8 @@ class AnsweringHost : public NoQuestionsHost {
   // The properties dialog: another ID, then OK.
   int execDialog(QDialog& dialog) override {
     if (auto* properties = dynamic_cast<TFTextureProperties*>(&dialog)) {
+      // On screen, as a dialog is while the user answers it.
+      properties->show();
       properties->ETextureID->setText(properties->ETextureID->text() == QStringLiteral("7") ? QStringLiteral("8")
                                                                                             : QStringLiteral("7"));
       properties->BOKClick();
@@ -139,7 +141,10 @@ void timeEdit(benchmark::State& state, int textures, void (TFQuarvel2::*command)
     (editor.window.*command)();
     QApplication::processEvents();
     state.PauseTiming();
-    if (stack.count() == 0) state.SkipWithError("the command made no step");
+    if (stack.count() == 0) {
+      state.SkipWithError("the command made no step");
+      break;
+    }
     stack.undo();
     QApplication::processEvents();
     state.ResumeTiming();
