@@ -34,19 +34,22 @@ void BM_BareCanvasCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_BareCanvasCopy)->Unit(benchmark::kMicrosecond);
 
+// The argument is the screen's device pixel ratio: at 2, four device pixels per canvas pixel and
+// labels drawn at twice the size.
 void BM_DrawOverlay(benchmark::State& state) {
   const THWJAM& jam = largest();
+  const int ratio = static_cast<int>(state.range(0));
   OverlayRenderer renderer;
   OverlaySettings settings;  // grid on, the default colours
   QImage image;
-  renderer.render(jam, settings, 0, image);  // the digits' glyphs are made once
+  renderer.render(jam, settings, 0, image, ratio);  // the digits' glyphs are made once
   for (auto _ : state) {
-    renderer.render(jam, settings, static_cast<int>(state.iterations() % 1792), image);
+    renderer.render(jam, settings, static_cast<int>(state.iterations() % 1792), image, ratio);
     benchmark::DoNotOptimize(image.constBits());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * jam.TextureCount);
 }
-BENCHMARK(BM_DrawOverlay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawOverlay)->ArgName("ratio")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawOverlayFirstTime(benchmark::State& state) {
   // The first redraw with a new renderer also measures the labels' font and draws the digits'

@@ -58,25 +58,25 @@ namespace {
 const QString kNoPreview = QStringLiteral("No preview");
 const QString kNoTextures = QStringLiteral("Number of textures : ");
 
-// Offsets of the pane's controls from the top-left corner of the band below the standard
-// controls; the band spans their width.
+// The pane as drawn, from the top-left corner of the band below the standard controls; the band
+// spans their width. A font whose lines need more makes the caption and the information line
+// taller, and the band with them.
 constexpr int kMargin = 8;
 constexpr int kCaptionTop = 2;
 constexpr int kCaptionHeight = 16;
 constexpr int kBoxTop = 20;
-constexpr int kInfoLeft = kMargin + kPreviewSize + 4;
-constexpr int kInfoHeight = 28;
-constexpr int kMemoTop = kBoxTop + kInfoHeight + 4;
-constexpr int kPaneHeight = kBoxTop + kPreviewSize;
+constexpr int kGap = 4;  // between the picture and the texts, and between the two texts
+constexpr int kInfoLeft = kMargin + kPreviewSize + kGap;
+constexpr int kInfoHeight = 28;  // two lines
+constexpr int kMemoHeight = kPreviewSize - kInfoHeight - kGap;
 constexpr int kPaneMinimumWidth = kInfoLeft + 120 + kMargin;
 
-// The band below the standard controls. Its controls sit at fixed offsets from its left and
-// top edges and stretch to its right edge less the margin.
+// The band below the standard controls: the caption across it, the picture below on the left,
+// the information line and the memo to its right, stretching to its right edge less the margin.
 class PreviewPane : public QWidget {
  public:
   PreviewPane() {
     setObjectName(QStringLiteral("PreviewPane"));
-    setFixedHeight(kPaneHeight);
     setMinimumWidth(kPaneMinimumWidth);
   }
 
@@ -85,20 +85,40 @@ class PreviewPane : public QWidget {
   QLabel* info = nullptr;
   QFrame* memoPanel = nullptr;
 
-  void place() {
-    const int w = width();
-    caption->setGeometry(kMargin, kCaptionTop, w - 2 * kMargin, kCaptionHeight);
-    box->setGeometry(kMargin, kBoxTop, kPreviewSize, kPreviewSize);
-    info->setGeometry(kInfoLeft, kBoxTop, w - kMargin - kInfoLeft, kInfoHeight);
-    memoPanel->setGeometry(kInfoLeft, kMemoTop, w - kMargin - kInfoLeft, kPaneHeight - kMemoTop);
-    // The picture, the caption and the information line stay above anything Qt adds later.
-    box->raise();
-    caption->raise();
-    info->raise();
+  // Lays the four controls out; call once they are made.
+  void arrange() {
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(kGap);
+    texts->addWidget(info);
+    texts->addWidget(memoPanel, 1);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(kGap);
+    row->addWidget(box, 0, Qt::AlignTop);
+    row->addLayout(texts, 1);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kMargin, kCaptionTop, kMargin, 0);
+    column->setSpacing(kBoxTop - kCaptionTop - kCaptionHeight);
+    column->addWidget(caption);
+    column->addLayout(row, 1);
+    fitFont();
   }
 
  protected:
-  void resizeEvent(QResizeEvent*) override { place(); }
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && caption) fitFont();
+  }
+
+ private:
+  void fitFont() {
+    const int line = fontMetrics().height();
+    const int captionHeight = std::max(kCaptionHeight, line + 2);
+    const int infoHeight = std::max(kInfoHeight, 2 * line);
+    caption->setFixedHeight(captionHeight);
+    info->setFixedHeight(infoHeight);
+    memoPanel->setMinimumHeight(kMemoHeight);
+    setFixedHeight(kBoxTop - kCaptionHeight + captionHeight + std::max(kPreviewSize, infoHeight + kGap + kMemoHeight));
+  }
 };
 
 QString joinedPatterns(const QString& patterns) {
@@ -353,8 +373,8 @@ THWJAMOpenPreviewDialogEx::THWJAMOpenPreviewDialogEx(QWidget* owner, ModalHost& 
   pane->box = PreviewBox;
   pane->info = InfoPanel;
   pane->memoPanel = MemoPanel;
-  pane->resize(std::max(kPaneMinimumWidth, 2 * kInfoLeft), kPaneHeight);
-  pane->place();
+  pane->arrange();
+  pane->resize(std::max(kPaneMinimumWidth, 2 * kInfoLeft), pane->height());
   pane_ = std::move(pane);
 }
 

@@ -1,5 +1,6 @@
 #include "dialogs/Quarvel2About.h"
 
+#include <QBoxLayout>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,12 +14,11 @@ namespace quarvel {
 
 namespace {
 
-QLabel* fixedLabel(QWidget* parent, const char* name, QRect geometry) {
+QLabel* textLabel(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setGeometry(geometry);
   return label;
 }
 
@@ -30,39 +30,73 @@ QString linesOf(const QString& list) { return list.split(kThanksSeparator).join(
 
 TFQuarvel2About::TFQuarvel2About(QWidget* parent)
     : FixedDialog(parent, QStringLiteral("FQuarvel2About"), QStringLiteral("About"), {290, 194}) {
-
-  FAppIcon = new QLabel(this);
+  // As drawn: the picture and three lines of text, the thanks box below, OK at the bottom right.
+  FAppIcon = control(new QLabel(this), {64, 64});
   FAppIcon->setObjectName(QStringLiteral("FAppIcon"));
-  FAppIcon->setGeometry(8, 6, 64, 64);
   FAppIcon->setScaledContents(true);
-  LTitle = fixedLabel(this, "LTitle", {84, 8, 200, 13});
-  LAuthor = fixedLabel(this, "LAuthor", {84, 32, 200, 13});
-  LVersion = fixedLabel(this, "LVersion", {84, 56, 200, 13});
+  LTitle = control(textLabel(this, "LTitle"), {200, 13});
+  LAuthor = control(textLabel(this, "LAuthor"), {200, 13});
+  LVersion = control(textLabel(this, "LVersion"), {200, 13});
 
-  GBThanks = new QGroupBox(QStringLiteral(" Thanks to: "), this);
+  GBThanks = container(new QGroupBox(QStringLiteral(" Thanks to: "), this), {281, 81});
   GBThanks->setObjectName(QStringLiteral("GBThanks"));
-  GBThanks->setGeometry(4, 80, 281, 81);
+  // Filling the box inside its frame; the thanks keep their drawn place in it.
   PThanks = new QFrame(GBThanks);
   PThanks->setObjectName(QStringLiteral("PThanks"));
   PThanks->setFrameStyle(QFrame::NoFrame);
-  PThanks->setGeometry(2, 15, 277, 64);
   // Disabled so its labels take no input; the names still read in the normal text colour.
   PThanks->setEnabled(false);
   QPalette palette = PThanks->palette();
   palette.setColor(QPalette::Disabled, QPalette::WindowText, palette.color(QPalette::Active, QPalette::WindowText));
   PThanks->setPalette(palette);
-  LThanks1 = fixedLabel(PThanks, "LThanks1", {12, 4, 128, 53});
-  LThanks2 = fixedLabel(PThanks, "LThanks2", {140, 4, 128, 53});
+  LThanks1 = control(textLabel(PThanks, "LThanks1"), {128, 53});
+  LThanks2 = control(textLabel(PThanks, "LThanks2"), {128, 53});
 
-  BOK = new QPushButton(QStringLiteral("OK"), this);
+  BOK = control(new QPushButton(QStringLiteral("OK"), this), {75, 21});
   BOK->setObjectName(QStringLiteral("BOK"));
-  BOK->setGeometry(208, 168, 75, 21);
   BOK->setDefault(true);
   BOK->setFocus();
   connect(BOK, &QPushButton::clicked, this, [this] { BOKClick(); });
 
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(scaled(11));
+  texts->addSpacing(scaled(2));
+  for (QLabel* label : {LTitle, LAuthor, LVersion}) texts->addWidget(label);
+  texts->addStretch();
+  auto* head = new QHBoxLayout;
+  head->setSpacing(0);
+  head->addSpacing(scaled(4));
+  head->addWidget(FAppIcon, 0, Qt::AlignTop);
+  head->addSpacing(scaled(12));
+  head->addLayout(texts);
+  head->addStretch();
+
+  auto* columns = new QHBoxLayout(PThanks);
+  columns->setSpacing(0);
+  columns->addWidget(LThanks1, 0, Qt::AlignTop);
+  columns->addWidget(LThanks2, 0, Qt::AlignTop);
+  columns->addStretch();
+  auto* thanks = new QVBoxLayout(GBThanks);
+  boxMargins(GBThanks, thanks, {2, 15, 2, 2}, columns, {12, 4, 9, 7});
+  thanks->addWidget(PThanks);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(0);
+  buttons->addStretch();
+  buttons->addWidget(BOK);
+  buttons->addSpacing(scaled(2));
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(scaled(QMargins(4, 6, 5, 5)));
+  column->setSpacing(0);
+  column->addLayout(head);
+  column->addSpacing(scaled(10));
+  column->addWidget(GBThanks);
+  column->addSpacing(scaled(7));
+  column->addLayout(buttons);
+
   FormCreate();
-  fitFont();
+  finishLayout(column);
 }
 
 void TFQuarvel2About::FormCreate() {

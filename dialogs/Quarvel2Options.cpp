@@ -1,5 +1,6 @@
 #include "dialogs/Quarvel2Options.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -18,34 +19,17 @@ namespace quarvel {
 namespace {
 
 template <class W>
-W* place(W* widget, const char* name, QRect geometry) {
+W* named(W* widget, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(geometry);
   return widget;
 }
 
-QGroupBox* groupBox(QWidget* parent, const char* name, const char* caption, QRect geometry) {
-  return place(new QGroupBox(QString::fromLatin1(caption), parent), name, geometry);
-}
-
-QCheckBox* checkBox(QGroupBox* parent, const char* name, const char* caption, QRect geometry) {
-  return place(new QCheckBox(QString::fromLatin1(caption), parent), name, geometry);
-}
-
 // No button is the default or the cancel button.
-QPushButton* button(QWidget* parent, const char* name, const char* caption, QRect geometry) {
-  auto* b = place(new QPushButton(QString::fromLatin1(caption), parent), name, geometry);
+QPushButton* newButton(QWidget* parent, const char* name, const char* caption) {
+  auto* b = named(new QPushButton(QString::fromLatin1(caption), parent), name);
   b->setAutoDefault(false);
   b->setDefault(false);
   return b;
-}
-
-QLabel* label(QGroupBox* parent, const char* name, const char* caption, QPoint at) {
-  auto* l = new QLabel(QString::fromLatin1(caption), parent);
-  l->setObjectName(QString::fromLatin1(name));
-  l->move(at);
-  l->adjustSize();
-  return l;
 }
 
 }  // namespace
@@ -55,36 +39,110 @@ TFOptions::TFOptions(EditorOptions& options, ModalHost& host, ShellServices* she
       options_(options),
       host_(host),
       shell_(shell) {
-  GBFileExtensions = groupBox(this, "GBFileExtensions", " File extension ", {4, 4, 200, 81});
-  BRegisterJAM = button(GBFileExtensions, "BRegisterJAM", "Register .JAM", {12, 20, 173, 21});
-  BUnregisterJAM = button(GBFileExtensions, "BUnregisterJAM", "Unregister .JAM", {12, 48, 173, 21});
-  GBMostRecentlyUsedFiles = groupBox(this, "GBMostRecentlyUsedFiles", " Most recently used files ", {4, 92, 200, 53});
-  BClearMRUList = button(GBMostRecentlyUsedFiles, "BClearMRUList", "Clear MRU List", {12, 20, 173, 21});
-  GBStartUp = groupBox(this, "GBStartUp", " Start up ", {4, 152, 200, 49});
-  CBRememberLastDirectory =
-      checkBox(GBStartUp, "CBRememberLastDirectory", "Remember last used directory", {12, 20, 173, 17});
-  GroupBox1 = groupBox(this, "GroupBox1", " Preview ", {4, 208, 200, 49});
-  CBDisableJAMPreview = checkBox(GroupBox1, "CBDisableJAMPreview", "Disable JAM preview", {12, 20, 173, 17});
-  GroupBox5 = groupBox(this, "GroupBox5", " File Saving ", {4, 264, 200, 49});
-  CBOverwriteWithoutPrompt =
-      checkBox(GroupBox5, "CBOverwriteWithoutPrompt", "Overwrite without prompt", {12, 20, 180, 21});
-  GroupBox4 = groupBox(this, "GroupBox4", " Loading/Saving (Windows 2000/ME) ", {4, 320, 200, 49});
-  CBShowPlacesBar = checkBox(GroupBox4, "CBShowPlacesBar", "Show places bar", {12, 20, 180, 21});
+  // As drawn: two columns of group boxes 200 wide, "Close" at the bottom right. Inside a box the
+  // controls start 12 from its left edge and 20 from its top, title included.
+  auto groupBox = [this](const char* name, const char* caption, int height) {
+    return container(named(new QGroupBox(QString::fromLatin1(caption), this), name), QSize(200, height));
+  };
+  auto button = [this](QGroupBox* box, const char* name, const char* caption) {
+    return control(newButton(box, name, caption), QSize(173, 21));
+  };
+  auto checkBox = [this](QGroupBox* box, const char* name, const char* caption, QSize size) {
+    return control(named(new QCheckBox(QString::fromLatin1(caption), box), name), size);
+  };
+  // A box holding a column of controls at its drawn margins; gap between them.
+  auto column = [this](QGroupBox* box, int bottom, int right, int gap, std::initializer_list<QWidget*> widgets) {
+    auto* layout = new QVBoxLayout(box);
+    boxMargins(box, layout, {12, 20, right, bottom});
+    layout->setSpacing(scaled(gap));
+    for (QWidget* w : widgets) layout->addWidget(w, 0, Qt::AlignLeft);
+    layout->addStretch();
+  };
 
-  GBGrid = groupBox(this, "GBGrid", " Overlay grid ", {212, 4, 200, 197});
-  LNormalColor = label(GBGrid, "LNormalColor", "Normal color:", {12, 20});
-  CCBNormal = place(new ColorComboBox(GBGrid), "CCBNormal", {40, 40, 145, 22});
-  LSelectedColor = label(GBGrid, "LSelectedColor", "Selected color:", {12, 76});
-  CCBSelected = place(new ColorComboBox(GBGrid), "CCBSelected", {40, 96, 145, 22});
-  CBShowGrid = checkBox(GBGrid, "CBShowGrid", "Show grid over JAM image", {12, 136, 173, 21});
-  CBOnlyShowSelection = checkBox(GBGrid, "CBOnlyShowSelection", "Only show selection", {12, 164, 173, 21});
-  GroupBox2 = groupBox(this, "GroupBox2", " JAM flags ", {212, 208, 200, 49});
-  CBDirectlyEditJAMFlags = checkBox(GroupBox2, "CBDirectlyEditJAMFlags", "Directly edit JAM flags", {12, 20, 173, 17});
-  GroupBox3 = groupBox(this, "GroupBox3", " Black transparency problem", {212, 264, 200, 49});
+  GBFileExtensions = groupBox("GBFileExtensions", " File extension ", 81);
+  BRegisterJAM = button(GBFileExtensions, "BRegisterJAM", "Register .JAM");
+  BUnregisterJAM = button(GBFileExtensions, "BUnregisterJAM", "Unregister .JAM");
+  column(GBFileExtensions, 12, 15, 7, {BRegisterJAM, BUnregisterJAM});
+  GBMostRecentlyUsedFiles = groupBox("GBMostRecentlyUsedFiles", " Most recently used files ", 53);
+  BClearMRUList = button(GBMostRecentlyUsedFiles, "BClearMRUList", "Clear MRU List");
+  column(GBMostRecentlyUsedFiles, 12, 15, 0, {BClearMRUList});
+  GBStartUp = groupBox("GBStartUp", " Start up ", 49);
+  CBRememberLastDirectory = checkBox(GBStartUp, "CBRememberLastDirectory", "Remember last used directory", {173, 17});
+  column(GBStartUp, 12, 15, 0, {CBRememberLastDirectory});
+  GroupBox1 = groupBox("GroupBox1", " Preview ", 49);
+  CBDisableJAMPreview = checkBox(GroupBox1, "CBDisableJAMPreview", "Disable JAM preview", {173, 17});
+  column(GroupBox1, 12, 15, 0, {CBDisableJAMPreview});
+  GroupBox5 = groupBox("GroupBox5", " File Saving ", 49);
+  CBOverwriteWithoutPrompt = checkBox(GroupBox5, "CBOverwriteWithoutPrompt", "Overwrite without prompt", {180, 21});
+  column(GroupBox5, 8, 8, 0, {CBOverwriteWithoutPrompt});
+  GroupBox4 = groupBox("GroupBox4", " Loading/Saving (Windows 2000/ME) ", 49);
+  CBShowPlacesBar = checkBox(GroupBox4, "CBShowPlacesBar", "Show places bar", {180, 21});
+  column(GroupBox4, 8, 8, 0, {CBShowPlacesBar});
+
+  GBGrid = groupBox("GBGrid", " Overlay grid ", 197);
+  LNormalColor = control(named(new QLabel(QStringLiteral("Normal color:"), GBGrid), "LNormalColor"), {100, 13});
+  CCBNormal = control(named(new ColorComboBox(GBGrid), "CCBNormal"), {145, 22});
+  LSelectedColor = control(named(new QLabel(QStringLiteral("Selected color:"), GBGrid), "LSelectedColor"), {100, 13});
+  CCBSelected = control(named(new ColorComboBox(GBGrid), "CCBSelected"), {145, 22});
+  CBShowGrid = checkBox(GBGrid, "CBShowGrid", "Show grid over JAM image", {173, 21});
+  CBOnlyShowSelection = checkBox(GBGrid, "CBOnlyShowSelection", "Only show selection", {173, 21});
+  {
+    // Each colour box under its caption, indented 28 further.
+    auto* grid = new QVBoxLayout(GBGrid);
+    boxMargins(GBGrid, grid, {12, 20, 15, 12});
+    grid->setSpacing(0);
+    auto indented = [this](QWidget* w) {
+      auto* row = new QHBoxLayout;
+      row->setSpacing(0);
+      row->addSpacing(scaled(28));
+      row->addWidget(w);
+      row->addStretch();
+      return row;
+    };
+    grid->addWidget(LNormalColor, 0, Qt::AlignLeft);
+    grid->addSpacing(scaled(7));
+    grid->addLayout(indented(CCBNormal));
+    grid->addSpacing(scaled(14));
+    grid->addWidget(LSelectedColor, 0, Qt::AlignLeft);
+    grid->addSpacing(scaled(7));
+    grid->addLayout(indented(CCBSelected));
+    grid->addSpacing(scaled(18));
+    grid->addWidget(CBShowGrid, 0, Qt::AlignLeft);
+    grid->addSpacing(scaled(7));
+    grid->addWidget(CBOnlyShowSelection, 0, Qt::AlignLeft);
+    grid->addStretch();
+  }
+  GroupBox2 = groupBox("GroupBox2", " JAM flags ", 49);
+  CBDirectlyEditJAMFlags = checkBox(GroupBox2, "CBDirectlyEditJAMFlags", "Directly edit JAM flags", {173, 17});
+  column(GroupBox2, 12, 15, 0, {CBDirectlyEditJAMFlags});
+  GroupBox3 = groupBox("GroupBox3", " Black transparency problem", 49);
   CBAlwaysApplyBlackFixWhenSaving =
-      checkBox(GroupBox3, "CBAlwaysApplyBlackFixWhenSaving", "Always apply fix when saving", {12, 20, 180, 21});
+      checkBox(GroupBox3, "CBAlwaysApplyBlackFixWhenSaving", "Always apply fix when saving", {180, 21});
+  column(GroupBox3, 8, 8, 0, {CBAlwaysApplyBlackFixWhenSaving});
 
-  BClose = button(this, "BClose", "Close", {332, 346, 75, 21});
+  BClose = control(newButton(this, "BClose", "Close"), {75, 21});
+
+  auto* left = new QVBoxLayout;
+  left->setSpacing(scaled(7));
+  for (QGroupBox* box : {GBFileExtensions, GBMostRecentlyUsedFiles, GBStartUp, GroupBox1, GroupBox5, GroupBox4})
+    left->addWidget(box);
+  left->addStretch();
+  auto* closeRow = new QHBoxLayout;
+  closeRow->setSpacing(0);
+  closeRow->addStretch();
+  closeRow->addWidget(BClose);
+  closeRow->addSpacing(scaled(5));
+  auto* right = new QVBoxLayout;
+  right->setSpacing(scaled(7));
+  for (QGroupBox* box : {GBGrid, GroupBox2, GroupBox3}) right->addWidget(box);
+  right->addStretch();
+  right->addLayout(closeRow);
+  right->addSpacing(scaled(2));
+  auto* columns = new QHBoxLayout(this);
+  columns->setContentsMargins(scaled(QMargins(4, 4, 4, 6)));
+  columns->setSpacing(scaled(8));
+  columns->addLayout(left);
+  columns->addLayout(right);
 
   // The design values; every showing replaces them.
   CCBNormal->setColorValue(0x00FF00);
@@ -109,7 +167,7 @@ TFOptions::TFOptions(EditorOptions& options, ModalHost& host, ShellServices* she
   click(BUnregisterJAM, [this] { BUnregisterJAMClick(); });
   click(BClearMRUList, [this] { BClearMRUListClick(); });
 
-  fitFont();
+  finishLayout(columns);
 }
 
 void TFOptions::showEvent(QShowEvent* event) {

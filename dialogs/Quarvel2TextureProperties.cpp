@@ -1,6 +1,8 @@
 #include "dialogs/Quarvel2TextureProperties.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <tuple>
 
 #include "jam/document_edits.h"
 #include "ui/application.h"
@@ -32,26 +35,26 @@ constexpr int kCanvasWidthLimit = 256;
 struct FlagBoxSpec {
   int bit;
   const char* caption;
-  int left, top;
 };
 
+// Two columns of eight, the low byte's bits on the left.
 constexpr std::array<FlagBoxSpec, 16> kFlagBoxes{{
-    {0x0001, "0x0001", 4, 4},
-    {0x0002, "0x0002", 4, 20},
-    {0x0004, "0x0004", 4, 36},
-    {0x0008, "Transparent", 4, 52},
-    {0x0010, "Multipart texture ??", 4, 68},
-    {0x0020, "Multipart texture ??", 4, 84},
-    {0x0040, "0x0040", 4, 100},
-    {0x0080, "0x0080", 4, 116},
-    {0x0100, "Non-standard height", 148, 4},
-    {0x0200, "Non-standard width", 148, 20},
-    {0x0400, "0x0400", 148, 36},
-    {0x0800, "0x0800", 148, 52},
-    {0x1000, "0x1000", 148, 68},
-    {0x2000, "0x2000", 148, 84},
-    {0x4000, "0x4000", 148, 100},
-    {0x8000, "0x8000", 148, 116},
+    {0x0001, "0x0001"},
+    {0x0002, "0x0002"},
+    {0x0004, "0x0004"},
+    {0x0008, "Transparent"},
+    {0x0010, "Multipart texture ??"},
+    {0x0020, "Multipart texture ??"},
+    {0x0040, "0x0040"},
+    {0x0080, "0x0080"},
+    {0x0100, "Non-standard height"},
+    {0x0200, "Non-standard width"},
+    {0x0400, "0x0400"},
+    {0x0800, "0x0800"},
+    {0x1000, "0x1000"},
+    {0x2000, "0x2000"},
+    {0x4000, "0x4000"},
+    {0x8000, "0x8000"},
 }};
 
 QString flagBoxName(int bit) { return QStringLiteral("CB") + QString::number(bit); }
@@ -81,11 +84,9 @@ int frameTopLine(const QGroupBox& box) {
   return 0;
 }
 
-QLabel* addLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
-                 Qt::Alignment alignment = Qt::AlignRight) {
+QLabel* newLabel(QWidget* parent, const char* name, const char* caption, Qt::Alignment alignment) {
   auto* label = new QLabel(QString::fromLatin1(caption), parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(left, top, width, 13);
   label->setAlignment(alignment | Qt::AlignVCenter);
   return label;
 }
@@ -96,47 +97,114 @@ TFTextureProperties::TFTextureProperties(ModalHost& host, QWidget* parent)
     : FixedDialog(parent, QStringLiteral("FTextureProperties"), QStringLiteral("Texture Properties"), {302, 340}),
       host_(host) {
 
-  JAMIcon = new QLabel(this);
+  // As drawn: the icon, the ID and the two buttons at the top, then the size and location box,
+  // then the flags in a sunken panel.
+  JAMIcon = control(new QLabel(this), {32, 32});
   JAMIcon->setObjectName(QStringLiteral("JAMIcon"));
-  JAMIcon->setGeometry(24, 16, 32, 32);
   // The caption may use the room up to its edit, so that the font check sees an overlap.
-  LTextureID = addLabel(this, "LTextureID", "Texture ID:", 80, 24, 58, Qt::AlignLeft);
-  ETextureID = addEdit(this, "ETextureID", 140, 20, 57);
+  LTextureID = control(newLabel(this, "LTextureID", "Texture ID:", Qt::AlignLeft), {58, 13});
+  ETextureID = addEdit(this, "ETextureID", 57);
 
-  BOK = new QPushButton(QStringLiteral("OK"), this);
+  BOK = control(new QPushButton(QStringLiteral("OK"), this), {75, 21});
   BOK->setObjectName(QStringLiteral("BOK"));
-  BOK->setGeometry(216, 8, 75, 21);
   BOK->setDefault(true);
-  BCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  BCancel = control(new QPushButton(QStringLiteral("Cancel"), this), {75, 21});
   BCancel->setObjectName(QStringLiteral("BCancel"));
-  BCancel->setGeometry(216, 36, 75, 21);
 
-  GBSizeLocation = new QGroupBox(QStringLiteral(" Size && Location "), this);
+  GBSizeLocation = container(new QGroupBox(QStringLiteral(" Size && Location "), this), {285, 93});
   GBSizeLocation->setObjectName(QStringLiteral("GBSizeLocation"));
-  GBSizeLocation->setGeometry(8, 68, 285, 93);
-  LTop = addLabel(GBSizeLocation, "LTop", "Top:", 76, 28, 38);
-  ETop = addEdit(GBSizeLocation, "ETop", 120, 24, 50);
-  LLeft = addLabel(GBSizeLocation, "LLeft", "Left:", 172, 28, 38);
-  ELeft = addEdit(GBSizeLocation, "ELeft", 216, 24, 50);
-  LHeight = addLabel(GBSizeLocation, "LHeight", "Height:", 76, 60, 38);
-  EHeight = addEdit(GBSizeLocation, "EHeight", 120, 56, 50);
-  LWidth = addLabel(GBSizeLocation, "LWidth", "Width:", 172, 60, 38);
-  EWidth = addEdit(GBSizeLocation, "EWidth", 216, 56, 50);
+  LTop = control(newLabel(GBSizeLocation, "LTop", "Top:", Qt::AlignRight), {38, 13});
+  ETop = addEdit(GBSizeLocation, "ETop", 50);
+  LLeft = control(newLabel(GBSizeLocation, "LLeft", "Left:", Qt::AlignRight), {38, 13});
+  ELeft = addEdit(GBSizeLocation, "ELeft", 50);
+  LHeight = control(newLabel(GBSizeLocation, "LHeight", "Height:", Qt::AlignRight), {38, 13});
+  EHeight = addEdit(GBSizeLocation, "EHeight", 50);
+  LWidth = control(newLabel(GBSizeLocation, "LWidth", "Width:", Qt::AlignRight), {38, 13});
+  EWidth = addEdit(GBSizeLocation, "EWidth", 50);
 
-  GBFlags = new QGroupBox(QStringLiteral(" Flags "), this);
+  GBFlags = container(new QGroupBox(QStringLiteral(" Flags "), this), {285, 161});
   GBFlags->setObjectName(QStringLiteral("GBFlags"));
-  GBFlags->setGeometry(8, 172, 285, 161);
-  Panel1 = new QFrame(GBFlags);
+  Panel1 = container(new QFrame(GBFlags), {269, 137});
   Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setGeometry(8, 16, 269, 137);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   Panel1->setBackgroundRole(QPalette::Base);
   Panel1->setAutoFillBackground(true);
-  for (const FlagBoxSpec& spec : kFlagBoxes) {
-    auto* box = new QCheckBox(QString::fromLatin1(spec.caption), Panel1);
-    box->setObjectName(flagBoxName(spec.bit));
-    box->setGeometry(spec.left, spec.top, 120, 17);
+  auto* flags = new QGridLayout(Panel1);
+  {
+    const int frame = Panel1->frameWidth();
+    flags->setContentsMargins(std::max(0, scaled(4) - frame), std::max(0, scaled(4) - frame), 0,
+                              std::max(0, scaled(5) - frame));
+    flags->setHorizontalSpacing(scaled(24));
+    flags->setVerticalSpacing(0);
+    for (std::size_t i = 0; i < kFlagBoxes.size(); ++i) {
+      const FlagBoxSpec& spec = kFlagBoxes[i];
+      auto* box = control(new QCheckBox(QString::fromLatin1(spec.caption), Panel1), {120, 16});
+      box->setObjectName(flagBoxName(spec.bit));
+      flags->addWidget(box, static_cast<int>(i % 8), static_cast<int>(i / 8), Qt::AlignLeft | Qt::AlignTop);
+    }
+    flags->setColumnStretch(2, 1);
+    flags->setRowStretch(8, 1);
   }
+  flagsLayout_ = new QVBoxLayout(GBFlags);
+  boxMargins(GBFlags, flagsLayout_, {8, 16, 8, 8});
+  flagsLayout_->addWidget(Panel1);
+
+  // The ID beside the icon, level with its edit; the buttons one above the other on the right.
+  auto* idRow = new QHBoxLayout;
+  idRow->setSpacing(scaled(2));
+  idRow->addWidget(LTextureID);
+  idRow->addWidget(ETextureID);
+  auto* idColumn = new QVBoxLayout;
+  idColumn->setSpacing(0);
+  idColumn->addSpacing(scaled(12));
+  idColumn->addLayout(idRow);
+  idColumn->addStretch();
+  auto* iconColumn = new QVBoxLayout;
+  iconColumn->setSpacing(0);
+  iconColumn->addSpacing(scaled(8));
+  iconColumn->addWidget(JAMIcon);
+  iconColumn->addStretch();
+  auto* buttons = new QVBoxLayout;
+  buttons->setSpacing(scaled(7));
+  buttons->addWidget(BOK);
+  buttons->addWidget(BCancel);
+  buttons->addStretch();
+  auto* head = new QHBoxLayout;
+  head->setSpacing(0);
+  head->addSpacing(scaled(16));
+  head->addLayout(iconColumn);
+  head->addSpacing(scaled(24));
+  head->addLayout(idColumn);
+  head->addStretch();
+  head->addLayout(buttons);
+  head->addSpacing(scaled(2));
+
+  // Two rows of two fields, each caption right-aligned before its edit.
+  auto* fields = new QVBoxLayout(GBSizeLocation);
+  boxMargins(GBSizeLocation, fields, {76, 24, 19, 16});
+  fields->setSpacing(scaled(11));
+  for (const auto& [label1, edit1, label2, edit2] :
+       {std::tuple{LTop, ETop, LLeft, ELeft}, std::tuple{LHeight, EHeight, LWidth, EWidth}}) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(label1);
+    row->addSpacing(scaled(6));
+    row->addWidget(edit1);
+    row->addSpacing(scaled(2));
+    row->addWidget(label2);
+    row->addSpacing(scaled(6));
+    row->addWidget(edit2);
+    row->addStretch();
+    fields->addLayout(row);
+  }
+  fields->addStretch();
+
+  top_ = new QVBoxLayout(this);
+  top_->setContentsMargins(scaled(QMargins(8, 8, 9, 7)));
+  top_->setSpacing(scaled(11));
+  top_->addLayout(head);
+  top_->addWidget(GBSizeLocation);
+  top_->addWidget(GBFlags);
 
   QWidget* order[] = {BOK, BCancel, ETextureID, ETop, ELeft, EHeight, EWidth};
   QWidget* previous = nullptr;
@@ -156,27 +224,31 @@ TFTextureProperties::TFTextureProperties(ModalHost& host, QWidget* parent)
     connect(e, &QLineEdit::textChanged, this, [this, e] { runGuarded([this, e] { EHeightChange(e); }); });
   for (QLineEdit* e : {ELeft, EWidth})
     connect(e, &QLineEdit::textChanged, this, [this, e] { runGuarded([this, e] { EWidthChange(e); }); });
-  fitFont();
   FormCreate();
+  finishLayout(top_);
 }
 
 void TFTextureProperties::placeFlagsPanel() {
   // Some styles (Fusion) draw the frame's top line below the title, where the panel was laid out
   // to start, and lower than their own contents rectangle says. So the line is found where the
-  // style draws it, the panel starts a row below it, and the group box grows by as much, within
-  // the dialog.
+  // style draws it, the panel starts a row below it, and the dialog's bottom margin gives up as
+  // much, as far as it has room.
   GBFlags->ensurePolished();
-  constexpr int kPanelTop = 16, kBoxHeight = 161;
-  const int panelTop = std::max(kPanelTop, frameTopLine(*GBFlags) + 2);
-  const int grow = std::min(panelTop - kPanelTop, height() - GBFlags->y() - kBoxHeight);
-  GBFlags->resize(GBFlags->width(), kBoxHeight + grow);
-  Panel1->move(Panel1->x(), panelTop);
+  QMargins inBox = flagsLayout_->contentsMargins();
+  const int panelTop = GBFlags->contentsMargins().top() + inBox.top();
+  const int lower = std::max(0, frameTopLine(*GBFlags) + 2 - panelTop);
+  if (lower == 0) return;
+  inBox.setTop(inBox.top() + lower);
+  flagsLayout_->setContentsMargins(inBox);
+  QMargins outer = top_->contentsMargins();
+  outer.setBottom(std::max(0, outer.bottom() - lower));
+  top_->setContentsMargins(outer);
+  top_->activate();
 }
 
-QLineEdit* TFTextureProperties::addEdit(QWidget* parent, const char* name, int left, int top, int width) {
-  auto* edit = new QLineEdit(parent);
+QLineEdit* TFTextureProperties::addEdit(QWidget* parent, const char* name, int width) {
+  auto* edit = control(new QLineEdit(parent), QSize(width, 21));
   edit->setObjectName(QString::fromLatin1(name));
-  edit->setGeometry(left, top, width, 21);
   edit->installEventFilter(this);
   return edit;
 }
@@ -190,7 +262,7 @@ void TFTextureProperties::setHeader(const THWJAM_HEADER& header, std::optional<i
   canvasHeight_ = canvasHeight;
 }
 
-void TFTextureProperties::FormCreate() { JAMIcon->setPixmap(appIcon().pixmap(32, 32)); }
+void TFTextureProperties::FormCreate() { JAMIcon->setPixmap(appIcon().pixmap(scaled(32), scaled(32))); }
 
 void TFTextureProperties::showEvent(QShowEvent* event) {
   placeFlagsPanel();

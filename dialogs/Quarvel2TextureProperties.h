@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace quarvel {
 
@@ -58,7 +59,7 @@ class TFTextureProperties : public FixedDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QLineEdit* addEdit(QWidget* parent, const char* name, int left, int top, int width);
+  QLineEdit* addEdit(QWidget* parent, const char* name, int width);
   // The change check of ETop/EHeight and ELeft/EWidth: values above limit are refused.
   void checkLimit(QLineEdit* sender, int limit);
   void showConversionError(QLineEdit* edit);
@@ -67,6 +68,8 @@ class TFTextureProperties : public FixedDialog {
 
   ModalHost& host_;
   std::optional<int> canvasHeight_;
+  QVBoxLayout* top_ = nullptr;          // the dialog's own layout
+  QVBoxLayout* flagsLayout_ = nullptr;  // the flags box's, holding the panel
   // While a check shows its message or moves the focus back, the focus changes it causes run no
   // further checks.
   bool checking_ = false;

@@ -21,6 +21,7 @@
 #include "editor/document_files.h"
 #include "editor/document_views.h"
 #include "editor/drop_target.h"
+#include "editor/main_window_placement.h"
 #include "editor/recent_files_menu.h"
 #include "editor/status_panels.h"
 #include "editor/texture_editing.h"
@@ -192,6 +193,7 @@ void TFQuarvel2::FormCreate(const std::vector<std::string>& arguments) {
   // The options' defaults stand wherever the store holds no value.
   static_cast<EditorOptions&>(state_) = EditorOptions{};
   if (shell_) runGuarded([this] { shell_->readSettings(state_, document_->CurrentFileName()); });
+  placementRestored_ = MainWindowPlacement::restore(*this, *Splitter, state_.Window);
   hintHandlerInstalled_ = true;
   for (QAction* a : {ZoomIn1, ZoomOut1, ZoomReset1, Grid1}) a->setEnabled(false);
   for (QAction* s : toolBarSeparators_) s->setEnabled(false);
@@ -218,6 +220,8 @@ void TFQuarvel2::FormCreate(const std::vector<std::string>& arguments) {
 
 void TFQuarvel2::FormDestroy() {
   document_->reset(nullptr, {});
+  // A window never shown has no place of its own to keep; the stored one stays.
+  if (shown_) state_.Window = MainWindowPlacement::capture(*this, *Splitter);
   if (shell_) {
     // A failing store must not take the shutdown down with it; the editor is closing anyway.
     runGuarded([this] { shell_->writeSettings(state_); });
@@ -453,6 +457,10 @@ void TFQuarvel2::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shown_) return;
   shown_ = true;
+  if (placementRestored_) {
+    MainWindowPlacement::keepFrameOnScreen(*this);
+    return;
+  }
   if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 }
 

@@ -25,7 +25,6 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
-class QTreeWidgetItem;
 
 namespace quarvel {
 
@@ -187,6 +186,8 @@ class TFQuarvel2 : public QMainWindow, public WindowActions, public ErrorReporte
   RecentFilesMenu* recentFiles_ = nullptr;
   bool hintHandlerInstalled_ = false;
   bool shown_ = false;
+  // The window stands where the last run left it; the first show does not centre it.
+  bool placementRestored_ = false;
   bool painted_ = false;
   bool firstShowDone_ = false;
   DialogMakers dialogMakers_;

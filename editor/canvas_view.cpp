@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/system_colors.h"
@@ -21,12 +22,6 @@ void CanvasView::bitmapChanged() {
   viewport()->update();
 }
 
-void CanvasView::bitmapChanged(const QRect& area) {
-  const QRectF shown(offsetHorz() + area.x() * scale_, offsetVert() + area.y() * scale_, area.width() * scale_,
-                     area.height() * scale_);
-  viewport()->update(shown.toAlignedRect());
-}
-
 void CanvasView::setScale(double scale, QPointF anchor) {
   if (scale == scale_) return;
   // The picture point under the anchor, in canvas pixels.
@@ -38,6 +33,8 @@ void CanvasView::setScale(double scale, QPointF anchor) {
   verticalScrollBar()->setValue(static_cast<int>(std::lround(py * scale_ - anchor.y())));
   viewport()->update();
 }
+
+int CanvasView::deviceRatio() const { return std::max(1, static_cast<int>(std::lround(devicePixelRatioF()))); }
 
 QPointF CanvasView::centre() const { return QRectF(viewport()->rect()).center(); }
 
@@ -59,9 +56,15 @@ void CanvasView::scrollBy(int dx, int dy) {
   verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
 }
 
+QSize CanvasView::pictureSize() const {
+  const double ratio = bitmap_.devicePixelRatio();
+  return {static_cast<int>(bitmap_.width() / ratio), static_cast<int>(bitmap_.height() / ratio)};
+}
+
 void CanvasView::updateScrollBars() {
-  const int width = static_cast<int>(std::lround(bitmap_.width() * scale_));
-  const int height = static_cast<int>(std::lround(bitmap_.height() * scale_));
+  const QSize picture = pictureSize();
+  const int width = static_cast<int>(std::lround(picture.width() * scale_));
+  const int height = static_cast<int>(std::lround(picture.height() * scale_));
   const QSize area = viewport()->size();
   horizontalScrollBar()->setRange(0, std::max(0, width - area.width()));
   horizontalScrollBar()->setPageStep(area.width());
@@ -77,20 +80,25 @@ void CanvasView::paintEvent(QPaintEvent* event) {
   // The area the picture does not cover shows the application workspace colour.
   p.fillRect(dirty, QColor::fromRgb(colorToPixel(clAppWorkSpace)));
   if (bitmap_.isNull()) return;
+  // A picture made for another device pixel ratio (the window moved to another screen) is made
+  // again for this one; it shows scaled until then.
+  if (std::lround(bitmap_.devicePixelRatio()) != deviceRatio()) emit deviceRatioChanged();
   // Each canvas pixel becomes a scale x scale block: no smoothing.
   p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  const QRectF target(offsetHorz(), offsetVert(), bitmap_.width() * scale_, bitmap_.height() * scale_);
+  const QSize picture = pictureSize();
+  const double ratio = bitmap_.devicePixelRatio();
+  const QRectF target(offsetHorz(), offsetVert(), picture.width() * scale_, picture.height() * scale_);
   const QRectF visible = target.intersected(QRectF(dirty));
   if (visible.isEmpty()) return;
   // Only the visible source pixels are scaled.
   const double sx0 = std::floor((visible.left() - target.left()) / scale_);
   const double sy0 = std::floor((visible.top() - target.top()) / scale_);
-  const double sx1 = std::min<double>(bitmap_.width(), std::ceil((visible.right() - target.left()) / scale_));
-  const double sy1 = std::min<double>(bitmap_.height(), std::ceil((visible.bottom() - target.top()) / scale_));
-  const QRectF source(sx0, sy0, sx1 - sx0, sy1 - sy0);
-  const QRectF dest(target.left() + sx0 * scale_, target.top() + sy0 * scale_, source.width() * scale_,
-                    source.height() * scale_);
-  p.drawImage(dest, bitmap_, source);
+  const double sx1 = std::min<double>(picture.width(), std::ceil((visible.right() - target.left()) / scale_));
+  const double sy1 = std::min<double>(picture.height(), std::ceil((visible.bottom() - target.top()) / scale_));
+  const QRectF dest(target.left() + sx0 * scale_, target.top() + sy0 * scale_, (sx1 - sx0) * scale_,
+                    (sy1 - sy0) * scale_);
+  // The source in the picture's own pixels, ratio of them per canvas pixel.
+  p.drawImage(dest, bitmap_, QRectF(sx0 * ratio, sy0 * ratio, (sx1 - sx0) * ratio, (sy1 - sy0) * ratio));
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event) {

@@ -13,13 +13,17 @@ class CanvasView : public QAbstractScrollArea {
  public:
   explicit CanvasView(QWidget* parent = nullptr);
 
-  // The display bitmap (0xAARRGGBB pixels). Changing it repaints the view.
+  // The display bitmap (0xAARRGGBB pixels), devicePixelRatio() of its pixels per canvas pixel
+  // each way. Changing it repaints the view.
   QImage& bitmap() { return bitmap_; }
   // Call after changing the bitmap: the scroll range follows and the view repaints.
   void bitmapChanged();
-  // Call after changing only the pixels inside area (bitmap coordinates) of a bitmap of the same
-  // size: only that part of the view repaints.
-  void bitmapChanged(const QRect& area);
+
+  // The bitmap's size in canvas pixels.
+  QSize pictureSize() const;
+  // The screen's device pixel ratio as a whole number (at least 1): the ratio the bitmap is best
+  // made for.
+  int deviceRatio() const;
 
   double scale() const { return scale_; }
   // Changes the scale so that the picture point at anchor (client coordinates) stays there, as
@@ -45,6 +49,8 @@ class CanvasView : public QAbstractScrollArea {
   void mouseLeft();
   void doubleClicked();
   void wheelTurned(Qt::KeyboardModifiers modifiers, int delta, QPoint position);
+  // The view is on a screen whose device pixel ratio the bitmap was not made for.
+  void deviceRatioChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

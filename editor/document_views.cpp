@@ -34,18 +34,19 @@ DocumentViews::DocumentViews(JamDocument& document, TextureTreeView& tree, Canva
   connect(&document_, &JamDocument::textureRemoved, this, changed);
   connect(&document_, &JamDocument::canvasHeightChanged, this, changed);
   connect(&document_, &JamDocument::canvasPixelsChanged, this, changed);
-  connect(&document_, &JamDocument::markedTextureChanged, this, [this] { markMoved_ = true; });
+  connect(&document_, &JamDocument::markedTextureChanged, this, changed);
   connect(&document_, &JamDocument::textureChanged, this, [this](int, std::optional<HeaderField> field) {
     // The flags are not drawn on the picture.
     if (field != HeaderField::Flags) pictureChanged_ = true;
   });
   connect(&document_, &JamDocument::changesFinished, this, [this] {
-    const bool moved = std::exchange(markMoved_, false);
-    if (std::exchange(pictureChanged_, false))
-      drawOverlay(document_.markedTexture());
-    else if (moved)
-      redrawMark(document_.markedTexture());
+    if (std::exchange(pictureChanged_, false)) drawOverlay(document_.markedTexture());
   });
+  // On a screen of another device pixel ratio the picture is drawn again for it, after the paint
+  // that found out.
+  connect(
+      &picture_, &CanvasView::deviceRatioChanged, this, [this] { drawOverlay(document_.markedTexture()); },
+      Qt::QueuedConnection);
 }
 
 void DocumentViews::connectTree() {
@@ -65,18 +66,9 @@ void DocumentViews::connectTree() {
 
 void DocumentViews::buildTree() { tree_.showDocument(rootText_(), *document_.jam()); }
 
-void DocumentViews::redrawMark(int marked) {
-  if (!document_.jam() || picture_.bitmap().isNull()) return;
-  for (const QRect& area :
-       overlay_.renderSelectionChange(*document_.jam(), settings_(), shownMarked_, marked, picture_.bitmap()))
-    picture_.bitmapChanged(area);
-  shownMarked_ = marked;
-}
-
 void DocumentViews::drawOverlay(int selected) {
   if (!document_.jam()) return;
-  shownMarked_ = selected;
-  overlay_.render(*document_.jam(), settings_(), selected, picture_.bitmap());
+  overlay_.render(*document_.jam(), settings_(), selected, picture_.bitmap(), picture_.deviceRatio());
   picture_.bitmapChanged();
 }
 

@@ -26,9 +26,6 @@ class DocumentViews : public QObject {
   void buildTree();
   // The picture with texture selected (-1: none) in the selection colour.
   void drawOverlay(int selected);
-  // The picture with another texture marked: only its and the texture marked before's frames
-  // and labels are drawn again.
-  void redrawMark(int marked);
   // The picture again with the selection marked (after the options or the grid changed).
   void redrawWithSelection();
 
@@ -44,10 +41,6 @@ class DocumentViews : public QObject {
   std::function<QString()> rootText_;
   // Something the picture shows changed during the document's present batch of changes.
   bool pictureChanged_ = false;
-  // Only the marked texture changed: the picture redraws the old and new one's frames alone.
-  bool markMoved_ = false;
-  // The texture the picture now draws in the selection colour.
-  int shownMarked_ = -1;
 };
 
 }  // namespace quarvel

@@ -33,6 +33,16 @@ QFont OverlayRenderer::defaultFont() {
   return f;
 }
 
+QFont OverlayRenderer::deviceFont() const {
+  if (ratio_ == 1) return font_;
+  QFont f = font_;
+  if (f.pixelSize() > 0)
+    f.setPixelSize(f.pixelSize() * ratio_);
+  else
+    f.setPointSizeF(f.pointSizeF() * ratio_);
+  return f;
+}
+
 void OverlayRenderer::setFont(const QFont& font) {
   font_ = font;
   font_.setStyleStrategy(QFont::StyleStrategy(font_.styleStrategy() | QFont::NoAntialias));
@@ -64,17 +74,18 @@ OverlayRenderer::Face& OverlayRenderer::face() {
   QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
   device.setDotsPerMeterX(kDotsPerMeter96);
   device.setDotsPerMeterY(kDotsPerMeter96);
-  const QFontMetrics fm(font_, &device);
+  const QFont font = deviceFont();
+  const QFontMetrics fm(font, &device);
   f->height = fm.height();
   f->ascent = fm.ascent();
-  const QFontMetricsF exact(font_, &device);
+  const QFontMetricsF exact(font, &device);
   for (int d = 0; d < 10; ++d) {
     f->advance[d] = in64ths(exact.horizontalAdvance(QChar(u'0' + d)));
     for (int e = 0; e < 10; ++e) f->pairAdvance[d][e] = f->advance[d];
   }
 
   const QString pairs = QString::fromLatin1(kAllDigitPairs);
-  QTextLayout layout(pairs, font_, &device);
+  QTextLayout layout(pairs, font, &device);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   layout.setTextOption(option);
@@ -110,7 +121,7 @@ void OverlayRenderer::drawGlyphs(Face& f, std::initializer_list<int> phases) {
     QPainter p(&strip);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setFont(font_);
+    p.setFont(deviceFont());
     p.setPen(Qt::white);
     int top = 0;
     for (const int phase : phases) {
@@ -164,21 +175,27 @@ OverlayRenderer::Glyph& OverlayRenderer::glyph(Face& f, int digit, int phase) {
   return *f.glyphs[digit][phase];
 }
 
-void OverlayRenderer::drawFrame(QImage& image, int left, int top, int w1, int h1, QRgb color) {
+void OverlayRenderer::drawFrame(QImage& image, int left, int top, int w1, int h1, QRgb color, int ratio) {
   const int width = image.width(), height = image.height();
   // One pointer for the whole frame: scanLine() would check for sharing on every call.
   QRgb* bits = reinterpret_cast<QRgb*>(image.bits());
   const std::ptrdiff_t stride = image.bytesPerLine() / 4;
-  const int x0 = std::max(left, 0);
-  const int x1 = std::min(left + w1, width - 1);
+  // In device pixels: the frame's outer columns, and the rows between its top and bottom lines.
+  const long long x0 = std::max(static_cast<long long>(left) * ratio, 0LL);
+  const long long x1 = std::min((static_cast<long long>(left) + w1 + 1) * ratio - 1, width - 1LL);
   auto row = [&](int y) {
-    if (y < 0 || y >= height || x0 > x1) return;
-    std::fill_n(bits + y * stride + x0, x1 - x0 + 1, color);
+    for (long long dy = static_cast<long long>(y) * ratio; dy < (static_cast<long long>(y) + 1) * ratio; ++dy) {
+      if (dy < 0 || dy >= height || x0 > x1) continue;
+      std::fill_n(bits + dy * stride + x0, x1 - x0 + 1, color);
+    }
   };
   auto column = [&](int x) {
-    if (x < 0 || x >= width) return;
-    const int y0 = std::max(top + 1, 0), y1 = std::min(top + h1 - 1, height - 1);
-    for (int y = y0; y <= y1; ++y) bits[y * stride + x] = color;
+    const long long y0 = std::max((static_cast<long long>(top) + 1) * ratio, 0LL);
+    const long long y1 = std::min((static_cast<long long>(top) + h1) * ratio - 1, height - 1LL);
+    for (long long dx = static_cast<long long>(x) * ratio; dx < (static_cast<long long>(x) + 1) * ratio; ++dx) {
+      if (dx < 0 || dx >= width) continue;
+      for (long long y = y0; y <= y1; ++y) bits[y * stride + dx] = color;
+    }
   };
   row(top);
   if (h1 > 0) row(top + h1);
@@ -212,8 +229,7 @@ void OverlayRenderer::drawGlyph(QImage& image, Glyph& g, int x, int y, QRgb colo
   }
 }
 
-template <class Each>
-void OverlayRenderer::layoutLabel(std::uint16_t id, int centreX, int centreY, Each each) {
+void OverlayRenderer::drawLabel(QImage& image, std::uint16_t id, int centreX, int centreY, QRgb color) {
   Face& f = face();
   int digits[5];
   int n = 0;
@@ -227,56 +243,47 @@ void OverlayRenderer::layoutLabel(std::uint16_t id, int centreX, int centreY, Ea
     width64 += k + 1 < n ? f.pairAdvance[digits[k]][digits[k + 1]] : f.advance[digits[k]];
   }
   const int width = (width64 + 32) >> 6;  // rounded as the font's metrics round a text's width
-  const int x = centreX - width / 2, y = centreY - f.height / 2;
-  for (int k = 0; k < n; ++k) each(glyph(f, digits[k], pen[k] & 63), x + (pen[k] >> 6), y);
-}
-
-void OverlayRenderer::drawLabel(QImage& image, std::uint16_t id, int centreX, int centreY, QRgb color) {
-  layoutLabel(id, centreX, centreY, [&](Glyph& g, int x, int y) { drawGlyph(image, g, x, y, color); });
+  // centreX and centreY are device pixels: at a ratio above 1, the first of the centre canvas
+  // pixel's block, so the label's middle lands in that block's middle.
+  const int x = centreX + ratio_ / 2 - width / 2, y = centreY + ratio_ / 2 - f.height / 2;
+  for (int k = 0; k < n; ++k)
+    drawGlyph(image, glyph(f, digits[k], pen[k] & 63), x + (pen[k] >> 6), y, color);
 }
 
 namespace {
 
-// The frame's far edges: a zero width or height wraps to 65535, as the 16-bit fields do.
-int frameW1(const THWJAM_HEADER& h) { return static_cast<std::uint16_t>(h.Width - 1); }
-int frameH1(const THWJAM_HEADER& h) { return static_cast<std::uint16_t>(h.Height - 1); }
+// source with every pixel made a ratio x ratio block, into image (reused when its size fits).
+void scaleUp(const QImage& source, int ratio, QImage& image) {
+  const int w = source.width(), h = source.height();
+  if (image.width() != w * ratio || image.height() != h * ratio || image.format() != source.format())
+    image = QImage(w * ratio, h * ratio, source.format());
+  for (int y = 0; y < h; ++y) {
+    const auto* src = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+    auto* first = reinterpret_cast<QRgb*>(image.scanLine(y * ratio));
+    for (int x = 0; x < w; ++x) std::fill_n(first + x * ratio, ratio, src[x]);
+    for (int k = 1; k < ratio; ++k)
+      std::copy_n(first, static_cast<std::size_t>(w) * ratio, reinterpret_cast<QRgb*>(image.scanLine(y * ratio + k)));
+  }
+}
 
 }  // namespace
 
-void OverlayRenderer::drawTexture(QImage& image, const THWJAM_HEADER& h, QRgb color, int dx, int dy) {
-  const int left = h.left() - dx, top = h.top() - dy;
-  const int w1 = frameW1(h), h1 = frameH1(h);
-  drawFrame(image, left, top, w1, h1, color);
-  drawLabel(image, h.TextureID, left + w1 / 2, top + h1 / 2, color);
-}
-
-QRect OverlayRenderer::textureBox(const THWJAM_HEADER& h) {
-  const int left = h.left(), top = h.top(), w1 = frameW1(h), h1 = frameH1(h);
-  QRect box(left, top, w1 + 1, h1 + 1);
-  layoutLabel(h.TextureID, left + w1 / 2, top + h1 / 2, [&](Glyph& g, int x, int y) {
-    box |= QRect(x + g.left, y + g.top, g.right - g.left, g.bottom - g.top);
-  });
-  return box;
-}
-
-QRect OverlayRenderer::textureReach(const THWJAM_HEADER& h) {
-  // The label lies around the frame's centre, at most five digits wide, and its glyphs stick out
-  // of their boxes by less than half the line height.
-  Face& f = face();
-  if (f.labelReach < 0) {
-    std::int32_t widest = 0;
-    for (const std::int32_t a : f.advance) widest = std::max(widest, a);
-    for (const auto& row : f.pairAdvance)
-      for (const std::int32_t a : row) widest = std::max(widest, a);
-    f.labelReach = 5 * ((widest >> 6) + 1) + f.height;
-  }
-  const int reach = f.labelReach;
-  return QRect(h.left(), h.top(), frameW1(h) + 1, frameH1(h) + 1).adjusted(-reach, -reach, reach, reach);
-}
-
-void OverlayRenderer::render(const THWJAM& jam, const OverlaySettings& settings, int selected, QImage& image) {
+void OverlayRenderer::render(const THWJAM& jam, const OverlaySettings& settings, int selected, QImage& image,
+                             int ratio) {
   if (!jam.Canvas) return;
-  copyToImage(*jam.Canvas, image);
+  ratio = std::max(ratio, 1);
+  if (ratio != ratio_) {
+    ratio_ = ratio;
+    face_.reset();  // the labels' glyphs are measured and drawn in device pixels
+  }
+  if (ratio == 1) {
+    base_ = QImage();
+    copyToImage(*jam.Canvas, image);
+  } else {
+    copyToImage(*jam.Canvas, base_);
+    scaleUp(base_, ratio, image);
+  }
+  image.setDevicePixelRatio(ratio);
   if (!settings.ShowGrid && !settings.OnlyShowSelection) return;
 
   const QRgb normal = colorToPixel(settings.GridNormalColor);
@@ -284,39 +291,15 @@ void OverlayRenderer::render(const THWJAM& jam, const OverlaySettings& settings,
   for (int i = 0; i < static_cast<int>(jam.Headers.size()); ++i) {
     const bool isSelected = i == selected;
     if (!settings.ShowGrid && !(isSelected && settings.OnlyShowSelection)) continue;
-    drawTexture(image, jam.Headers[static_cast<std::size_t>(i)], isSelected ? chosen : normal, 0, 0);
+    const THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(i)];
+    const int left = h.left(), top = h.top();
+    // A zero width or height wraps to 65535, as the 16-bit fields do.
+    const int w1 = static_cast<std::uint16_t>(h.Width - 1);
+    const int h1 = static_cast<std::uint16_t>(h.Height - 1);
+    const QRgb color = isSelected ? chosen : normal;
+    drawFrame(image, left, top, w1, h1, color, ratio);
+    drawLabel(image, h.TextureID, (left + w1 / 2) * ratio, (top + h1 / 2) * ratio, color);
   }
-}
-
-std::vector<QRect> OverlayRenderer::renderSelectionChange(const THWJAM& jam, const OverlaySettings& settings,
-                                                          int oldSelected, int newSelected, QImage& image) {
-  std::vector<QRect> areas;
-  if (!jam.Canvas || oldSelected == newSelected || (!settings.ShowGrid && !settings.OnlyShowSelection)) return areas;
-  const int count = static_cast<int>(jam.Headers.size());
-  const QRect picture = image.rect();
-  for (const int i : {oldSelected, newSelected}) {
-    if (i < 0 || i >= count) continue;
-    const QRect area = textureBox(jam.Headers[static_cast<std::size_t>(i)]) & picture;
-    if (!area.isEmpty()) areas.push_back(area);
-  }
-  const QRgb normal = colorToPixel(settings.GridNormalColor);
-  const QRgb chosen = colorToPixel(settings.GridSelectedColor);
-  const qsizetype stride = image.bytesPerLine();
-  for (const QRect& area : areas) {
-    // The area as render() makes it: the canvas, then every frame and label that reaches into
-    // it, in table order, cut at its edges.
-    copyToImage(*jam.Canvas, image, area);
-    QImage part(image.bits() + area.top() * stride + area.left() * 4, area.width(), area.height(), stride,
-                image.format());
-    for (int i = 0; i < count; ++i) {
-      const bool isSelected = i == newSelected;
-      if (!settings.ShowGrid && !(isSelected && settings.OnlyShowSelection)) continue;
-      const THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(i)];
-      if (!textureReach(h).intersects(area)) continue;
-      drawTexture(part, h, isSelected ? chosen : normal, area.left(), area.top());
-    }
-  }
-  return areas;
 }
 
 }  // namespace quarvel

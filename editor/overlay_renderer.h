@@ -4,7 +4,6 @@
 
 #include <QFont>
 #include <QImage>
-#include <QRect>
 #include <QSize>
 #include <cstdint>
 #include <initializer_list>
@@ -33,14 +32,11 @@ class OverlayRenderer {
 
   // Rebuilds image from the document's canvas and draws the overlay; selected is the index of
   // the texture drawn in the selection colour (-1, or any index that names no texture: none).
-  void render(const THWJAM& jam, const OverlaySettings& settings, int selected, QImage& image);
-
-  // Brings an image that render() drew with oldSelected up to date for newSelected: only the
-  // boxes of the two textures' frames and labels are drawn again, with whatever else lies in
-  // them, as render() would draw them. Returns those boxes (image coordinates; none when the
-  // picture does not change).
-  std::vector<QRect> renderSelectionChange(const THWJAM& jam, const OverlaySettings& settings, int oldSelected,
-                                           int newSelected, QImage& image);
+  // ratio is the screen's device pixel ratio, rounded to a whole number: the image then holds
+  // ratio x ratio device pixels per canvas pixel (and says so in its devicePixelRatio), frames
+  // are one canvas pixel wide, and the labels are drawn in device pixels, as sharp as the
+  // screen shows them.
+  void render(const THWJAM& jam, const OverlaySettings& settings, int selected, QImage& image, int ratio = 1);
 
   // Width and height of a text in the labels' font.
   QSize textSize(const QString& text) const;
@@ -69,28 +65,24 @@ class OverlayRenderer {
     std::unique_ptr<Glyph> glyphs[10][64];
     bool probed = false;     // the digits have been drawn at the phases 0 and 63
     bool phaseFree = false;  // and came out the same: phase 0 serves every phase
-    int labelReach = -1;     // how far a label reaches from its centre at most; -1: not yet known
   };
 
   Face& face();
   Glyph& glyph(Face& face, int digit, int phase);
   // Draws the ten digits at each of the phases into face.glyphs.
   void drawGlyphs(Face& face, std::initializer_list<int> phases);
-  static void drawFrame(QImage& image, int left, int top, int w1, int h1, QRgb color);
-  // Places the glyphs of a label centred on a point: each(glyph, x, y) for every digit.
-  template <class Each>
-  void layoutLabel(std::uint16_t id, int centreX, int centreY, Each each);
+  // A frame in canvas pixels, each drawn as ratio x ratio device pixels.
+  static void drawFrame(QImage& image, int left, int top, int w1, int h1, QRgb color, int ratio);
   void drawLabel(QImage& image, std::uint16_t id, int centreX, int centreY, QRgb color);
-  // A texture's frame and label, drawn into image whose top-left corner is the picture's point
-  // (dx, dy).
-  void drawTexture(QImage& image, const THWJAM_HEADER& header, QRgb color, int dx, int dy);
-  // The pixels a texture's frame and label may cover: exactly, and at most (cheaper).
-  QRect textureBox(const THWJAM_HEADER& header);
-  QRect textureReach(const THWJAM_HEADER& header);
   static void drawGlyph(QImage& image, Glyph& glyph, int x, int y, QRgb color);
 
+  // The labels' font at the device pixel ratio the face is made for.
+  QFont deviceFont() const;
+
   QFont font_;
-  std::unique_ptr<Face> face_;  // for font_; made at the first label
+  int ratio_ = 1;               // the device pixel ratio of the last render
+  std::unique_ptr<Face> face_;  // for font_ at ratio_; made at the first label
+  QImage base_;                 // the canvas at one pixel per canvas pixel, when ratio_ > 1
 };
 
 }  // namespace quarvel

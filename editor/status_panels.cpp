@@ -6,7 +6,7 @@ namespace quarvel {
 
 StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
   setObjectName(QStringLiteral("StatusBar"));
-  setFixedHeight(19);
+  // As high as the text in the panels needs (no fixed height, which would cut a larger font off).
   setSizeGripEnabled(true);
   const int widths[3] = {60, 60, 256};
   const char* texts[3] = {"X:", "Y:", ""};

@@ -13,13 +13,20 @@ const char* const FieldLabels[8] = {"Texture ID", "Left", "Top", "Width", "Heigh
 
 namespace {
 
-// Every row is 16 pixels high, an even height, as the pictures are.
+}  // namespace
+
+int rowHeight(int lineHeight) { return std::max(16, lineHeight + (lineHeight & 1)); }
+
+namespace {
+
+// Every row is 16 pixels high, an even height, as the pictures are; a font whose lines are
+// taller makes the rows as tall as its lines, still of even height.
 class RowHeightDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
-    s.setHeight(16);
+    s.setHeight(rowHeight(option.fontMetrics.height()));
     return s;
   }
 };

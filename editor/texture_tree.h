@@ -35,6 +35,10 @@ QString valueNodeText(const char* label, long long value);
 // The text of the count node.
 QString textureCountText(int count);
 
+// The height of the tree's rows for a font whose lines are lineHeight pixels: 16, as the
+// pictures are, or the line height rounded up to an even number when that is more.
+int rowHeight(int lineHeight);
+
 class TextureTreeView : public QTreeView {
   Q_OBJECT
  public:

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/window_placement.h"
+
 namespace quarvel {
 
 struct EditorOptions {
@@ -20,6 +22,8 @@ struct EditorOptions {
   // Folders the JAM and bitmap dialogs start in, ending in a separator, or empty.
   std::string LastJAMDir;
   std::string LastBMPDir;
+  // The main window's size, position, maximised state and tree width when it last closed.
+  WindowPlacement Window;
 };
 
 }  // namespace quarvel

@@ -100,6 +100,7 @@ void readOptions(TRegIniFile& settings, const std::string& section, EditorOption
     options.LastJAMDir.clear();
     options.LastBMPDir.clear();
   }
+  options.Window = readWindowPlacement(settings, section);
   batch.commit();
 }
 
@@ -118,6 +119,7 @@ void writeOptions(TRegIniFile& settings, const std::string& section, const Edito
   settings.writeBool(section, "OnlyShowSelection", options.OnlyShowSelection);
   settings.writeInteger(section, "GridNormalColor", colorToStored(options.GridNormalColor));
   settings.writeInteger(section, "GridSelectedColor", colorToStored(options.GridSelectedColor));
+  writeWindowPlacement(settings, section, options.Window);
   batch.commit();
 }
 

@@ -75,39 +75,14 @@ TEST(EditorCommandLine, FilesNamedLikeToolkitOptionsOrNotInUtf8AreOpened) {
   }
 }
 
-struct EditorRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
 // Runs the editor with args and no display at all, as on a plain terminal.
-EditorRun runWithoutDisplay(const TempDir& folder, const std::vector<std::string>& args) {
-  const std::string outPath = folder / "out.txt", errPath = folder / "err.txt";
-  const pid_t pid = ::fork();
-  if (pid < 0) return {};
-  if (pid == 0) {
+testing::ProgramRun runWithoutDisplay(const TempDir& folder, const std::vector<std::string>& args) {
+  return testing::runProgram(QUARVEL_APP_PATH, args, folder.path(), [&folder] {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("QT_QPA_PLATFORM");
     ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
-    std::vector<char*> argv{const_cast<char*>(QUARVEL_APP_PATH)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(QUARVEL_APP_PATH, argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  EditorRun run;
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  const auto out = testing::readBytes(outPath), err = testing::readBytes(errPath);
-  run.out.assign(out.begin(), out.end());
-  run.err.assign(err.begin(), err.end());
-  return run;
+  });
 }
 
 // --help and --version answer without a window; after "--", or as any later word than a file,
@@ -127,7 +102,7 @@ TEST(EditorCommandLine, HelpAndVersionNeedNoDisplay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    const EditorRun run = runWithoutDisplay(folder, c.args);
+    const testing::ProgramRun run = runWithoutDisplay(folder, c.args);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     EXPECT_EQ(run.out.rfind(c.outStart, 0), 0u) << run.out;
     if (c.exitCode == 0)

@@ -23,37 +23,11 @@ namespace {
 
 using testing::Bytes;
 
-struct CliRun {
-  int exitCode = -1;
-  std::string out, err;
-};
+using CliRun = testing::ProgramRun;
 
 class CliSheetTest : public ::testing::Test {
  protected:
-  CliRun cli(const std::vector<std::string>& args) {
-    const std::string outPath = logs / "out", errPath = logs / "err";
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-      const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
-      std::vector<char*> argv{const_cast<char*>(QUARVEL_CLI_PATH)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(QUARVEL_CLI_PATH, argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    CliRun run;
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    const Bytes out = testing::readBytes(outPath), err = testing::readBytes(errPath);
-    run.out.assign(out.begin(), out.end());
-    run.err.assign(err.begin(), err.end());
-    return run;
-  }
+  CliRun cli(const std::vector<std::string>& args) { return testing::runProgram(QUARVEL_CLI_PATH, args, logs.path()); }
 
   std::string example() {
     THWJAM jam(reporter);

@@ -27,38 +27,13 @@ namespace {
 using testing::Bytes;
 using testing::TempDir;
 
-struct CliRun {
-  int exitCode = -1;  // -1 when the program did not exit normally
-  std::string out, err;
-};
+using CliRun = testing::ProgramRun;
 
 class CliTest : public ::testing::Test {
  protected:
   // Runs quarvel-cli with args; prepare runs in the child just before the program starts.
   CliRun cli(const std::vector<std::string>& args, const std::function<void()>& prepare = {}) {
-    const std::string outPath = output / "out.txt", errPath = output / "err.txt";
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-      const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
-      if (prepare) prepare();
-      std::vector<char*> argv{const_cast<char*>(QUARVEL_CLI_PATH)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(QUARVEL_CLI_PATH, argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    CliRun run;
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    const Bytes out = testing::readBytes(outPath), err = testing::readBytes(errPath);
-    run.out.assign(out.begin(), out.end());
-    run.err.assign(err.begin(), err.end());
-    return run;
+    return testing::runProgram(QUARVEL_CLI_PATH, args, output.path(), prepare);
   }
 
   std::string save(const std::string& name, void (*make)(THWJAM&)) {

@@ -6,9 +6,6 @@
 #include <QPalette>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
-
 #include "editor/overlay_renderer.h"
 #include "ui/system_colors.h"
 #include "tools/sample_documents.h"
@@ -28,7 +25,8 @@ struct Box {
 class OverlayTest : public ::testing::Test {
  protected:
   // A black canvas with the given textures, rendered with the given settings.
-  QImage render(int canvasHeight, const std::vector<Box>& boxes, int selected = -1, OverlaySettings s = {}) {
+  QImage render(int canvasHeight, const std::vector<Box>& boxes, int selected = -1, OverlaySettings s = {},
+               int ratio = 1) {
     samples::CollectingReporter reporter;
     THWJAM jam(reporter);
     samples::makeEmpty(jam, static_cast<int>(boxes.size()), canvasHeight);
@@ -39,7 +37,7 @@ class OverlayTest : public ::testing::Test {
       jam.Headers[i].TextureID = static_cast<std::uint16_t>(boxes[i].id);
     }
     QImage image;
-    renderer.render(jam, s, selected, image);
+    renderer.render(jam, s, selected, image, ratio);
     return image;
   }
 
@@ -203,63 +201,56 @@ TEST_F(OverlayTest, LabelsAreWhatTheFontDrawsForTheWholeString) {
   }
 }
 
-TEST_F(OverlayTest, SelectionChangeRedrawsOnlyItsBoxesAsAFullRedrawWould) {
-  // A patterned canvas (so restored pixels show) under textures that overlap, cross the edges,
-  // lie off the canvas, wrap to 65535 wide, or are too small for their labels.
-  samples::CollectingReporter reporter;
-  THWJAM jam(reporter);
-  std::mt19937 random(21);
-  const int count = 60;
-  samples::makeEmpty(jam, count, 200);
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 256; ++x) jam.Canvas->setPixel(x, y, static_cast<Color>((x * 7 + y * 13) * 0x010305));
-  for (int i = 0; i < count; ++i) {
-    THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(i)];
-    h.Offset = THWJAM_HEADER::offsetOf(static_cast<int>(random() % 270), static_cast<int>(random() % 215));
-    h.Width = static_cast<std::uint16_t>(i % 17 == 0 ? 0 : 1 + random() % 90);
-    h.Height = static_cast<std::uint16_t>(1 + random() % 60);
-    h.TextureID = static_cast<std::uint16_t>(random() % (i % 2 ? 10 : 65536));
-  }
-  OverlaySettings gridAndSelection;
-  gridAndSelection.OnlyShowSelection = true;
-  OverlaySettings onlySelection;
-  onlySelection.ShowGrid = false;
-  onlySelection.OnlyShowSelection = true;
-  OverlaySettings nothing;
-  nothing.ShowGrid = false;
-  const struct {
-    const char* name;
-    OverlaySettings settings;
-  } settings[] = {{"grid", {}}, {"grid and selection", gridAndSelection}, {"selection only", onlySelection},
-                  {"nothing", nothing}};
-  const struct {
-    int from, to;
-  } moves[] = {{-1, 3}, {3, 7}, {7, 0}, {0, 59}, {59, 17}, {17, -1}, {5, 5}, {8, 60}};
-  for (const auto& s : settings) {
-    for (const auto& m : moves) {
-      SCOPED_TRACE(testing::Message() << s.name << ": " << m.from << " to " << m.to);
-      QImage image, expected;
-      renderer.render(jam, s.settings, m.from, image);
-      const QImage before = image.copy();
-      const std::vector<QRect> areas = renderer.renderSelectionChange(jam, s.settings, m.from, m.to, image);
-      renderer.render(jam, s.settings, m.to, expected);
-      ASSERT_EQ(image.size(), expected.size());
-      int wrong = 0, outside = 0;
-      for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-          wrong += image.pixel(x, y) != expected.pixel(x, y);
-          const bool inArea = std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.contains(x, y); });
-          outside += !inArea && image.pixel(x, y) != before.pixel(x, y);
-        }
-      EXPECT_EQ(wrong, 0);
-      EXPECT_EQ(outside, 0);
-      // Only the two textures' boxes are drawn again, never the whole picture.
-      for (const QRect& a : areas) EXPECT_LT(a.width() * a.height(), image.width() * image.height() / 2);
-      if (before != expected) {
-        EXPECT_FALSE(areas.empty());
-      }
+TEST_F(OverlayTest, AtDevicePixelRatioTwoLabelsAreDrawnInDevicePixels) {
+  // Frames and canvas stay one canvas pixel each (two by two device pixels); the labels are the
+  // font drawn at twice the size, not the small labels doubled.
+  constexpr int kRatio = 2;
+  std::vector<Box> boxes;
+  const int ids[] = {0, 7, 18, 256, 1234, 1791, 9090, 65535};
+  for (int i = 0; i < 8; ++i) boxes.push_back({(i % 4) * 64, (i / 4) * 40, 64, 40 - (i % 3), ids[i]});
+  const QImage small = render(80, boxes, 1);
+  const QImage image = render(80, boxes, 1, {}, kRatio);
+  ASSERT_EQ(image.size(), QSize(256 * kRatio, 80 * kRatio));
+  EXPECT_EQ(image.devicePixelRatio(), kRatio);
+
+  QFont big = renderer.font();
+  big.setPixelSize(renderer.font().pixelSize() * kRatio);
+  QImage reference(image.size(), QImage::Format_RGB32);
+  reference.setDotsPerMeterX(3780);
+  reference.setDotsPerMeterY(3780);
+  reference.fill(kCanvasPixel);
+  {
+    QPainter p(&reference);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    const QFontMetrics metrics(big, &reference);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const Box& b = boxes[i];
+      const QColor color = QColor::fromRgb(i == 1 ? kRed : kGreen);
+      const int r = kRatio, w1 = b.width - 1, h1 = b.height - 1;
+      p.fillRect(b.left * r, b.top * r, b.width * r, r, color);
+      p.fillRect(b.left * r, (b.top + h1) * r, b.width * r, r, color);
+      p.fillRect(b.left * r, b.top * r, r, b.height * r, color);
+      p.fillRect((b.left + w1) * r, b.top * r, r, b.height * r, color);
+      const QString text = QString::number(b.id);
+      const int x = (b.left + w1 / 2) * r + r / 2 - metrics.horizontalAdvance(text) / 2;
+      const int y = (b.top + h1 / 2) * r + r / 2 - metrics.height() / 2;
+      p.setFont(big);
+      p.setPen(color);
+      p.drawText(QPoint(x, y + metrics.ascent()), text);
     }
   }
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      ASSERT_EQ(image.pixel(x, y), reference.pixel(x, y)) << "at " << x << "," << y;
+
+  // The labels differ from the ratio-1 labels doubled; everything else is the same.
+  int differing = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) differing += image.pixel(x, y) != small.pixel(x / kRatio, y / kRatio);
+  EXPECT_GT(differing, 0) << "the labels are the small ones doubled";
+
+  // Back at ratio 1, the picture is as it was before.
+  EXPECT_EQ(render(80, boxes, 1), small);
 }
 
 TEST(ColorValues, ConvertToDisplayPixels) {

@@ -17,6 +17,7 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -126,6 +127,42 @@ inline bool runInChild(const std::function<bool()>& body, bool dropPrivileges = 
     waited = ::waitpid(pid, &status, 0);
   } while (waited < 0 && errno == EINTR);
   return waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What a program run by runProgram did: its exit status (-1 when it did not exit normally) and
+// what it wrote to its standard output and error.
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+// Runs program with args, its standard output and error caught in files in folder; prepare runs
+// in the child just before the program starts (after the output is redirected).
+inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::filesystem::path& folder, const std::function<void()>& prepare = {}) {
+  const std::string outPath = folder / "program-out.txt", errPath = folder / "program-err.txt";
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+    if (prepare) prepare();
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ProgramRun run;
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  const Bytes out = readBytes(outPath), err = readBytes(errPath);
+  run.out.assign(out.begin(), out.end());
+  run.err.assign(err.begin(), err.end());
+  return run;
 }
 
 }  // namespace quarvel::testing

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QImage>
-#include <QRect>
 
 #include "image/bitmap.h"
 
@@ -14,7 +13,5 @@ QImage toQImage(const Bitmap& bitmap);
 // Copies the bitmap's pixels into an image of the same size in Format_RGB32 or
 // Format_ARGB32 (resized when it differs).
 void copyToImage(const Bitmap& bitmap, QImage& image);
-// Copies only the pixels inside area into an image already made by the function above.
-void copyToImage(const Bitmap& bitmap, QImage& image, const QRect& area);
 
 }  // namespace quarvel
