@@ -19,6 +19,7 @@
 #include "document/jam_document.h"
 #include "editor/Quarvel2Main.h"
 #include "ui/application.h"
+#include "ui/editor_style.h"
 #include "shell/shell_services.h"
 #include "platform/utf8.h"
 #include "shell/command_line.h"
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QuarvelApplication app(qtArgc, qtArgv);
+  // Before any window: the bars' extension buttons take their pictures from the style.
+  QApplication::setStyle(new EditorStyle);
   QApplication::setApplicationName(QStringLiteral("Quarvel"));
   // Lets the desktop match the window to the installed entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(QUARVEL_APP_ID));

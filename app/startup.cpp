@@ -21,15 +21,19 @@ bool QuarvelApplication::notify(QObject* receiver, QEvent* event) {
 
 Quarvel2App::Quarvel2App(ModalHost& host, const std::vector<std::string>& arguments, ShellServices* shell) {
   FQuarvel2 = std::make_unique<TFQuarvel2>(state, host, arguments, shell);
-  // The first paint needs none of the dialogs: they are made right after it, in their order.
-  FQuarvel2->runAfterFirstPaint([this, &host, shell] {
-    FQuarvel2About = std::make_unique<TFQuarvel2About>(FQuarvel2.get());
-    FTextureProperties = std::make_unique<TFTextureProperties>(host, FQuarvel2.get());
-    FOptions = std::make_unique<TFOptions>(state, host, shell, FQuarvel2.get());
-    FQuarvel2->FQuarvel2About = FQuarvel2About.get();
-    FQuarvel2->FTextureProperties = FTextureProperties.get();
-    FQuarvel2->FOptions = FOptions.get();
-  });
+  // Start-up needs none of the dialogs: each is made when it is first used.
+  FQuarvel2->setDialogMakers({[this] {
+                                FQuarvel2About = std::make_unique<TFQuarvel2About>(FQuarvel2.get());
+                                FQuarvel2->FQuarvel2About = FQuarvel2About.get();
+                              },
+                              [this, &host] {
+                                FTextureProperties = std::make_unique<TFTextureProperties>(host, FQuarvel2.get());
+                                FQuarvel2->FTextureProperties = FTextureProperties.get();
+                              },
+                              [this, &host, shell] {
+                                FOptions = std::make_unique<TFOptions>(state, host, shell, FQuarvel2.get());
+                                FQuarvel2->FOptions = FOptions.get();
+                              }});
 }
 
 Quarvel2App::~Quarvel2App() {

@@ -25,8 +25,8 @@ class QuarvelApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// The editor's windows and the state they share, for one run. The main window is made here; the
-// three dialogs right after its first paint, which does not need them.
+// The editor's windows and the state they share, for one run. The main window is made here; each
+// of the three dialogs when it is first used.
 class Quarvel2App {
  public:
   // arguments: the command line without the program name, as the system's bytes. shell may be

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 
 namespace quarvel {
@@ -33,6 +34,11 @@ bool StartupProbe::eventFilter(QObject* watched, QEvent* event) {
   QMetaObject::invokeMethod(
       this,
       [] {
+        // The paint pass is done: its time on the monotonic clock, for the benchmark that
+        // started the program.
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("painted %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
         std::fflush(nullptr);
         ::_exit(0);
       },

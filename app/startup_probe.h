@@ -1,6 +1,7 @@
 // For the cold-start benchmark only: with QUARVEL_EXIT_AFTER_PAINT set, the editor ends itself
 // at once (no settings written) after a chosen paint, so that a benchmark can time a whole run
-// of the program from its start to that paint.
+// of the program from its start to that paint. On its way out it writes "painted NANOSECONDS"
+// (the monotonic clock when that paint pass was done) to its standard output.
 //   QUARVEL_EXIT_AFTER_PAINT=first     right after the window's first paint
 //   QUARVEL_EXIT_AFTER_PAINT=document  right after the first paint that shows a loaded document
 //                                      (after the first paint when no file was named)

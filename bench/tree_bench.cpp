@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <stdexcept>
 
 #include "editor/Quarvel2Global.h"
 #include "document/jam_document.h"
 #include "editor/Quarvel2Main.h"
+#include "dialogs/Quarvel2TextureProperties.h"
 #include "no_questions_host.h"
 #include "tools/sample_documents.h"
 
@@ -84,5 +86,93 @@ void BM_LoadMostTexturesDocumentAlone(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadMostTexturesDocumentAlone)->Unit(benchmark::kMillisecond);
+
+// Edits at scale: the editor window with a file of 32,767 textures shown (32,766 for Add, which
+// a full table refuses), the user answering yes and OK. Each iteration times one command until
+// its drawing is done; taking it back again is untimed.
+class AnsweringHost : public NoQuestionsHost {
+ public:
+  MessageButton messageBox(MessageKind, const QString&, const QString&, const std::vector<MessageButton>&) override {
+    return MessageButton::Yes;
+  }
+  // The properties dialog: another ID, then OK.
+  int execDialog(QDialog& dialog) override {
+    if (auto* properties = dynamic_cast<TFTextureProperties*>(&dialog)) {
+      // On screen, as a dialog is while the user answers it.
+      properties->show();
+      properties->ETextureID->setText(properties->ETextureID->text() == QStringLiteral("7") ? QStringLiteral("8")
+                                                                                            : QStringLiteral("7"));
+      properties->BOKClick();
+      return properties->result();
+    }
+    return QDialog::Rejected;
+  }
+};
+
+struct ScaleEditor {
+  QTemporaryDir dir;
+  Quarvel2Global state;
+  AnsweringHost host;
+  TFQuarvel2 window{state, host, {}, nullptr};
+  TFTextureProperties properties{host, &window};
+
+  explicit ScaleEditor(int textures) {
+    window.FTextureProperties = &properties;
+    window.show();
+    THWJAM jam(reporter);
+    samples::makeMostTextures(jam);
+    jam.Headers.resize(static_cast<std::size_t>(textures));
+    jam.TextureCount = static_cast<std::int16_t>(textures);
+    const QString path = dir.filePath(QStringLiteral("most.jam"));
+    if (!jam.SaveToFile(path.toStdString())) throw std::runtime_error("cannot write a sheet");
+    window.OpenDocument(path);
+    QApplication::processEvents();
+    // A texture in the middle of the table, its node shown.
+    const THWJAM_HEADER& h = window.document().jam()->Headers[static_cast<std::size_t>(textures / 2)];
+    window.JAMImage32MouseDown(Qt::LeftButton, {}, h.left(), h.top());
+    QApplication::processEvents();
+  }
+};
+
+void timeEdit(benchmark::State& state, int textures, void (TFQuarvel2::*command)()) {
+  ScaleEditor editor(textures);
+  QUndoStack& stack = editor.window.document().stack();
+  for (auto _ : state) {
+    (editor.window.*command)();
+    QApplication::processEvents();
+    state.PauseTiming();
+    if (stack.count() == 0) {
+      state.SkipWithError("the command made no step");
+      break;
+    }
+    stack.undo();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+
+void BM_DeleteTextureAt32767(benchmark::State& state) { timeEdit(state, 32767, &TFQuarvel2::Deletetexture1Click); }
+BENCHMARK(BM_DeleteTextureAt32767)->Unit(benchmark::kMillisecond);
+
+void BM_AddTextureAt32766(benchmark::State& state) { timeEdit(state, 32766, &TFQuarvel2::Addtexture1Click); }
+BENCHMARK(BM_AddTextureAt32766)->Unit(benchmark::kMillisecond);
+
+void BM_PropertiesOkAt32767(benchmark::State& state) {
+  timeEdit(state, 32767, &TFQuarvel2::Textureproperties1Click);
+}
+BENCHMARK(BM_PropertiesOkAt32767)->Unit(benchmark::kMillisecond);
+
+void BM_PictureClickAt32767(benchmark::State& state) {
+  ScaleEditor editor(32767);
+  const THWJAM& jam = *editor.window.document().jam();
+  int texture = 0;
+  for (auto _ : state) {
+    texture = (texture + 389) % jam.TextureCount;
+    const THWJAM_HEADER& h = jam.Headers[static_cast<std::size_t>(texture)];
+    editor.window.JAMImage32MouseDown(Qt::LeftButton, {}, h.left(), h.top());
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_PictureClickAt32767)->Unit(benchmark::kMillisecond);
 
 }  // namespace

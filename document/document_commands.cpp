@@ -82,4 +82,36 @@ CanvasCommand::CanvasCommand(const QString& name, Bitmap canvas) : DocumentComma
 void CanvasCommand::redo() { canvas_ = PackedPixels(document().replaceCanvas(canvas_.unpack())); }
 void CanvasCommand::undo() { canvas_ = PackedPixels(document().replaceCanvas(canvas_.unpack())); }
 
+PackTexturesCommand::PackTexturesCommand(TextureRepack repack, std::optional<int> height)
+    : DocumentCommand(QStringLiteral("Pack textures")), repack_(std::move(repack)), height_(height) {}
+
+void PackTexturesCommand::moveTextures(const std::vector<std::int32_t>& offsets) {
+  const THWJAM& jam = *document().jam();
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    if (jam.Headers[i].Offset == offsets[i]) continue;
+    THWJAM_HEADER header = jam.Headers[i];
+    header.Offset = offsets[i];
+    document().replaceHeader(static_cast<int>(i), header);
+  }
+}
+
+void PackTexturesCommand::redo() {
+  JamDocument::ChangeBatch batch(document());
+  moveTextures(repack_.newOffsets);
+  document().applyPatch(repack_.after);
+  if (height_) resize_ = document().resizeCanvas(*height_);
+}
+
+void PackTexturesCommand::undo() {
+  JamDocument::ChangeBatch batch(document());
+  if (height_) document().restoreCanvasSize(resize_);
+  document().applyPatch(repack_.before);
+  moveTextures(repack_.oldOffsets);
+}
+
+std::size_t PackTexturesCommand::storedBytes() const {
+  return repack_.before.storedBytes() + repack_.after.storedBytes() + resize_.droppedRows.storedBytes() +
+         (repack_.oldOffsets.capacity() + repack_.newOffsets.capacity()) * sizeof(std::int32_t);
+}
+
 }  // namespace quarvel

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/jam_document.h"
+#include "jam/texture_repack.h"
 
 namespace quarvel {
 
@@ -114,6 +115,24 @@ class CanvasCommand : public DocumentCommand {
 
  private:
   PackedPixels canvas_;
+};
+
+// The textures moved, with their pixels, into the fewest rows (jam/texture_repack.h), and the
+// canvas cut to those rows when asked; one step either way.
+class PackTexturesCommand : public DocumentCommand {
+ public:
+  // height: the canvas height to set after the move, if any.
+  PackTexturesCommand(TextureRepack repack, std::optional<int> height);
+  void redo() override;
+  void undo() override;
+  std::size_t storedBytes() const override;
+
+ private:
+  void moveTextures(const std::vector<std::int32_t>& offsets);
+
+  TextureRepack repack_;
+  std::optional<int> height_;
+  CanvasResize resize_;
 };
 
 }  // namespace quarvel

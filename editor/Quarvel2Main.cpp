@@ -22,6 +22,7 @@
 #include "editor/document_files.h"
 #include "editor/document_views.h"
 #include "editor/drop_target.h"
+#include "editor/external_edit_commands.h"
 #include "editor/find_bar.h"
 #include "editor/main_window_placement.h"
 #include "editor/recent_files_menu.h"
@@ -61,6 +62,7 @@ TFQuarvel2::TFQuarvel2(Quarvel2Global& state, ModalHost& host, const std::vector
       document_(new JamDocument(this)),
       editing_(std::make_unique<TextureEditing>(*document_, host, state, context())),
       bitmaps_(std::make_unique<BitmapCommands>(*document_, host, state, context())),
+      externalEditing_(std::make_unique<ExternalEditCommands>(*document_, host, state, context())),
       files_(std::make_unique<DocumentFiles>(*document_, host, state, context(), *editing_, *this, shell)) {
   setObjectName(QStringLiteral("FQuarvel2"));
   resize(454, 500);
@@ -95,6 +97,9 @@ void TFQuarvel2::buildActions() {
   onTriggered(ImportCanvas1, [this] { ImportCanvas1Click(); });
   onTriggered(Exporttexture1, [this] { Exporttexture1Click(); });
   onTriggered(Importtexture1, [this] { Importtexture1Click(); });
+  onTriggered(Edittextureexternally1, [this] { Edittextureexternally1Click(); });
+  onTriggered(Packtextures1, [this] { Packtextures1Click(); });
+  connect(Dither24bitpictures1, &QAction::toggled, this, [this](bool on) { state_.DitherPictures = on; });
   onTriggered(ZoomIn1, [this] { TBZoomInClick(); });
   onTriggered(ZoomOut1, [this] { TBZoomOutClick(); });
   onTriggered(ZoomReset1, [this] { TBZoomResetClick(); });
@@ -159,12 +164,12 @@ void TFQuarvel2::buildLayout() {
   StatusBar = new StatusPanels(this);
   setStatusBar(StatusBar);
 
-  connect(JAMTreeNT, &QTreeWidget::itemClicked, this, [this] { runGuarded([this] { JAMTreeNTClick(); }); });
+  connect(JAMTreeNT, &QAbstractItemView::clicked, this, [this] { runGuarded([this] { JAMTreeNTClick(); }); });
   connect(JAMTreeNT, &TextureTreeView::mouseDown, this,
           [this](Qt::MouseButton b) { runGuarded([this, b] { JAMTreeNTMouseDown(b); }); });
   // Moving through the tree with the keyboard selects as a click does (after the tree has opened
   // the new node).
-  connect(JAMTreeNT, &QTreeWidget::currentItemChanged, this, [this] { runGuarded([this] { JAMTreeNTClick(); }); });
+  connect(JAMTreeNT, &TextureTreeView::selectedNodeChanged, this, [this] { runGuarded([this] { JAMTreeNTClick(); }); });
   connect(JAMTreeNT, &TextureTreeView::mouseDoubleClicked, this,
           [this] { runGuarded([this] { JAMTreeNTDblClick(); }); });
   connect(JAMTreeNT, &QWidget::customContextMenuRequested, this,
@@ -198,12 +203,13 @@ void TFQuarvel2::FormCreate(const std::vector<std::string>& arguments) {
     runGuarded([this] { shell_->dropMissingRecentFiles(); });
     runGuarded([this] { shell_->writeDocumentType(); });
   }
-  // The file to open once the window is drawn.
+  // The file to open before the window is first shown.
   document_->setFileName(arguments.empty() ? std::string() : arguments.front());
   // The options' defaults stand wherever the store holds no value.
   static_cast<EditorOptions&>(state_) = EditorOptions{};
   if (shell_) runGuarded([this] { shell_->readSettings(state_, document_->CurrentFileName()); });
   placementRestored_ = MainWindowPlacement::restore(*this, *Splitter, state_.Window);
+  Dither24bitpictures1->setChecked(state_.DitherPictures);
   hintHandlerInstalled_ = true;
   for (QAction* a : {ZoomIn1, ZoomOut1, ZoomReset1, Grid1, Overlaps1}) a->setEnabled(false);
   for (QAction* s : toolBarSeparators_) s->setEnabled(false);
@@ -211,6 +217,21 @@ void TFQuarvel2::FormCreate(const std::vector<std::string>& arguments) {
   if (shell_)
     recentFiles_ = new RecentFilesMenu(*FileMenu, *N2, *shell_,
                                        [this](const std::string& file) { dfsMRUMRUItemClick(file); });
+  // The command-line file now, so that the window's first paint shows it; what opening it has to
+  // say waits until the window has been drawn (FormShow).
+  if (!document_->CurrentFileName().empty()) {
+    const std::string file(document_->CurrentFileName());
+    holdErrors_ = true;
+    try {
+      // The loader is silent about a missing file, which suits a recently-used entry whose file
+      // has gone; a name the user typed is worth a word.
+      if (fileStatus(file) == FileStatus::Missing) showError("Error: Cannot find file \"" + file + "\".");
+      OpenDocument(file);
+    } catch (...) {
+      heldFailure_ = std::current_exception();
+    }
+    holdErrors_ = false;
+  }
 }
 
 void TFQuarvel2::FormDestroy() {
@@ -247,7 +268,8 @@ void TFQuarvel2::updateTitle() {
 
 void TFQuarvel2::EnableDocumentCommands(bool enabled) {
   for (QAction* a : {Save1, ExportCanvas1, ImportCanvas1, Fixblacktransparency1, ChangeCanvasHeight1, Addtexture1,
-                     Deletetexture1, Importtexture1, Exporttexture1, Textureproperties1})
+                     Deletetexture1, Importtexture1, Exporttexture1, Textureproperties1, Edittextureexternally1,
+                     Packtextures1})
     a->setEnabled(enabled);
   for (QAction* a : {ZoomIn1, ZoomReset1, Grid1, Overlaps1, PlaceInFreeSpace1, Find1, FindNext1, FindPrevious1})
     a->setEnabled(enabled);
@@ -270,7 +292,12 @@ bool TFQuarvel2::event(QEvent* e) {
   return QMainWindow::event(e);
 }
 
-void TFQuarvel2::showError(const std::string& message) { host_.showError(displayText(message)); }
+void TFQuarvel2::showError(const std::string& message) {
+  if (holdErrors_)
+    heldErrors_.push_back(message);
+  else
+    host_.showError(displayText(message));
+}
 
 void TFQuarvel2::showNote(const QString& text) { setStatusText(2, text); }
 
@@ -319,8 +346,8 @@ OverlaySettings TFQuarvel2::overlaySettings() const {
 void TFQuarvel2::DrawOverlay(int selected) { views_->drawOverlay(selected); }
 
 void TFQuarvel2::JAMTreeNTClick() {
-  QTreeWidgetItem* node = JAMTreeNT->selectedNode();
-  if (!node) return;
+  const QModelIndex node = JAMTreeNT->selectedNode();
+  if (!node.isValid()) return;
   // Nodes of no texture leave the selection as it is.
   if (const int texture = TextureTreeView::textureOf(node); texture >= 0) document_->select(texture);
 }
@@ -417,6 +444,8 @@ void TFQuarvel2::ExportCanvas1Click() { bitmaps_->exportCanvas(); }
 void TFQuarvel2::ImportCanvas1Click() { bitmaps_->importCanvas(); }
 void TFQuarvel2::Exporttexture1Click() { bitmaps_->exportTexture(); }
 void TFQuarvel2::Importtexture1Click() { bitmaps_->importTexture(); }
+void TFQuarvel2::Edittextureexternally1Click() { externalEditing_->editExternally(); }
+void TFQuarvel2::Packtextures1Click() { editing_->packTextures(); }
 
 // ---- Opening and saving -----------------------------------------------------------------------
 
@@ -429,15 +458,31 @@ void TFQuarvel2::Exit1Click() {
   emit terminateRequested();
 }
 
+TFQuarvel2About* TFQuarvel2::aboutDialog() {
+  if (!FQuarvel2About && dialogMakers_.about) dialogMakers_.about();
+  return FQuarvel2About;
+}
+
+TFTextureProperties* TFQuarvel2::propertiesDialog() {
+  if (!FTextureProperties && dialogMakers_.properties) dialogMakers_.properties();
+  return FTextureProperties;
+}
+
+TFOptions* TFQuarvel2::optionsDialog() {
+  if (!FOptions && dialogMakers_.options) dialogMakers_.options();
+  return FOptions;
+}
+
 void TFQuarvel2::Options1Click() {
-  if (!FOptions || host_.execDialog(*FOptions) != QDialog::Accepted) return;
+  TFOptions* options = optionsDialog();
+  if (!options || host_.execDialog(*options) != QDialog::Accepted) return;
   // New grid colours and settings show at once.
   views_->redrawWithSelection();
   Grid1->setChecked(state_.ShowGrid);
 }
 
 void TFQuarvel2::About1Click() {
-  if (FQuarvel2About) host_.execDialog(*FQuarvel2About);
+  if (TFQuarvel2About* about = aboutDialog()) host_.execDialog(*about);
 }
 
 bool TFQuarvel2::FormCloseQuery() { return files_->askToSaveChanges(); }
@@ -472,23 +517,15 @@ void TFQuarvel2::paintEvent(QPaintEvent* event) {
   QMainWindow::paintEvent(event);
   if (painted_) return;
   painted_ = true;
-  // The first show's work (its boxes, the command-line file) comes right after this paint
-  // pass, so that no box ever stands over a window not yet drawn.
+  // The first show's boxes come right after this paint pass, so that no box ever stands over a
+  // window not yet drawn.
   QMetaObject::invokeMethod(
       this,
       [this] {
-        for (const std::function<void()>& work : std::exchange(afterFirstPaint_, {})) runGuarded(work);
         runGuarded([this] { FormShow(); });
         firstShowDone_ = true;
       },
       Qt::QueuedConnection);
-}
-
-void TFQuarvel2::runAfterFirstPaint(std::function<void()> work) {
-  if (painted_)
-    QMetaObject::invokeMethod(this, [work = std::move(work)] { runGuarded(work); }, Qt::QueuedConnection);
-  else
-    afterFirstPaint_.push_back(std::move(work));
 }
 
 void TFQuarvel2::FormShow() {
@@ -497,15 +534,9 @@ void TFQuarvel2::FormShow() {
     for (const std::string& warning : shell_->takeWarnings())
       host_.messageBox(MessageKind::Warning, QStringLiteral("Warning"), displayText(warning),
                        {MessageButton::Ok});
-  // A copy: a failed open empties the current file name. A document opened before the window
-  // was first drawn (a drop) has taken the command-line file's place.
-  if (!document_->CurrentFileName().empty() && !document_->JAMLoaded()) {
-    const std::string file(document_->CurrentFileName());
-    // The loader is silent about a missing file, which suits a recently-used entry whose file
-    // has gone; a name the user typed is worth a word.
-    if (fileStatus(file) == FileStatus::Missing) showError("Error: Cannot find file \"" + file + "\".");
-    OpenDocument(file);
-  }
+  // Then what opening the command-line file had to say, in the order it was said.
+  for (const std::string& message : std::exchange(heldErrors_, {})) showError(message);
+  if (heldFailure_) std::rethrow_exception(std::exchange(heldFailure_, nullptr));
 }
 
 void TFQuarvel2::dfsMRUMRUItemClick(const std::string& fileName) {

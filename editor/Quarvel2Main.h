@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,7 +25,6 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
-class QTreeWidgetItem;
 
 namespace quarvel {
 
@@ -33,6 +33,7 @@ class CanvasView;
 class DocumentFiles;
 class DocumentViews;
 class DropTarget;
+class ExternalEditCommands;
 class JamDocument;
 class ModalHost;
 class RecentFilesMenu;
@@ -68,10 +69,20 @@ class TFQuarvel2 : public QMainWindow, public WindowActions, public ErrorReporte
   // The drop target: files dropped on the window.
   DropTarget* DFT = nullptr;
 
-  // The modal dialogs, created after this window at start-up; none until then.
+  // The modal dialogs, made when first used (see setDialogMakers); none until then.
   TFQuarvel2About* FQuarvel2About = nullptr;
   TFOptions* FOptions = nullptr;
   TFTextureProperties* FTextureProperties = nullptr;
+  // What makes each dialog and sets its pointer above. Without a maker (a window alone, in
+  // tests) a dialog is there only when set from outside.
+  struct DialogMakers {
+    std::function<void()> about, properties, options;
+  };
+  void setDialogMakers(DialogMakers makers) { dialogMakers_ = std::move(makers); }
+  // The dialogs, made on first use; null when they cannot be made.
+  TFQuarvel2About* aboutDialog();
+  TFTextureProperties* propertiesDialog() override;
+  TFOptions* optionsDialog();
 
   Quarvel2Global& state() { return state_; }
   QString statusText(int panel) const;
@@ -81,6 +92,8 @@ class TFQuarvel2 : public QMainWindow, public WindowActions, public ErrorReporte
   // The open document, with its undo history; the views follow its signals.
   JamDocument& document() { return *document_; }
   OverlayRenderer& overlay() { return overlay_; }
+  // Textures out for editing in the paint program.
+  ExternalEditCommands& externalEditing() { return *externalEditing_; }
 
   void EnableDocumentCommands(bool enabled);
   void ShowApplicationHint(const QString& hint);
@@ -124,14 +137,12 @@ class TFQuarvel2 : public QMainWindow, public WindowActions, public ErrorReporte
   void ImportCanvas1Click();
   void Exporttexture1Click();
   void Importtexture1Click();
+  void Edittextureexternally1Click();
+  void Packtextures1Click();
   void DialogPreview(THWJAMOpenPreviewDialogEx& sender, const QString& ext);
 
   // The document's error boxes.
   void showError(const std::string& message) override;
-
-  // Work the first paint does not need: it runs right after that paint, in the order given, before
-  // FormShow.
-  void runAfterFirstPaint(std::function<void()> work);
 
   // True once the first show's work (FormShow, right after the window was first drawn) has run.
   bool firstShowDone() const { return firstShowDone_; }
@@ -159,7 +170,6 @@ class TFQuarvel2 : public QMainWindow, public WindowActions, public ErrorReporte
   // CommandContext.
   QWidget* dialogParent() override { return this; }
   void showNote(const QString& text) override;
-  TFTextureProperties* propertiesDialog() override { return FTextureProperties; }
   void showPreview(THWJAMOpenPreviewDialogEx& dialog, const QString& ext) override { DialogPreview(dialog, ext); }
   CommandContext& context() { return *this; }
   void FormCreate(const std::vector<std::string>& arguments);
@@ -182,6 +192,7 @@ class TFQuarvel2 : public QMainWindow, public WindowActions, public ErrorReporte
   TextureArrangement* arrangement_ = nullptr;
   std::unique_ptr<TextureEditing> editing_;
   std::unique_ptr<BitmapCommands> bitmaps_;
+  std::unique_ptr<ExternalEditCommands> externalEditing_;
   std::unique_ptr<DocumentFiles> files_;
   // A menu command or tool button starts: the previous note is done.
   void startCommand();
@@ -192,7 +203,12 @@ class TFQuarvel2 : public QMainWindow, public WindowActions, public ErrorReporte
   bool placementRestored_ = false;
   bool painted_ = false;
   bool firstShowDone_ = false;
-  std::vector<std::function<void()>> afterFirstPaint_;
+  DialogMakers dialogMakers_;
+  // The command-line file is opened before the window is first shown; what it has to say waits
+  // until the window has been drawn: the loader's messages, then an error that escaped.
+  bool holdErrors_ = false;
+  std::vector<std::string> heldErrors_;
+  std::exception_ptr heldFailure_;
   bool terminated_ = false;
 };
 

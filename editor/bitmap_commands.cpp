@@ -40,6 +40,11 @@ void setUp(THWJAMOpenDialogEx& dialog, const Quarvel2Global& state, const QStrin
   dialog.ShowPlacesBar = state.ShowPlacesBar;
 }
 
+// How 24-bit pictures reach the canvas's colours: the Edit menu's choice.
+ColorReduction reductionOf(const EditorOptions& options) {
+  return options.DitherPictures ? ColorReduction::Dither : ColorReduction::Plain;
+}
+
 }  // namespace
 
 std::optional<std::string> BitmapCommands::chooseFileToSave(const std::string& proposal) {
@@ -87,7 +92,7 @@ void BitmapCommands::importCanvas() {
   options_.LastBMPDir = directoryPart(*path);
   Bitmap picture;
   try {
-    picture = loadCanvasImport(jam, *path);
+    picture = loadCanvasImport(jam, *path, reductionOf(options_));
   } catch (const ImportRefused& refused) {
     host_.showError(QString::fromStdString(refused.what()));
     return;
@@ -126,7 +131,7 @@ void BitmapCommands::importTexture() {
   options_.LastBMPDir = directoryPart(*path);
   CanvasPatch patch;
   try {
-    patch = loadTextureImport(jam, texture, *path);
+    patch = loadTextureImport(jam, texture, *path, reductionOf(options_));
   } catch (const ImportRefused& refused) {
     host_.showError(QString::fromStdString(refused.what()));
     return;

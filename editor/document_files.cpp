@@ -43,7 +43,8 @@ void DocumentFiles::load(const std::string& path) {
   try {
     // The old document and its steps go first.
     if (document_.JAMLoaded()) document_.reset(nullptr, {});
-    context_.dialogParent()->repaint();
+    // The emptied window shows while the next file loads (not before the window's first show).
+    if (context_.dialogParent()->isVisible()) context_.dialogParent()->repaint();
     auto jam = std::make_unique<THWJAM>(reporter_);
     if (jam->LoadFromFile(path)) loaded = std::move(jam);
   } catch (...) {
@@ -64,8 +65,10 @@ void DocumentFiles::load(const std::string& path) {
   }
   cursor.restore();
   QWidget* window = context_.dialogParent();
-  window->raise();
-  window->activateWindow();
+  if (window->isVisible()) {
+    window->raise();
+    window->activateWindow();
+  }
   if (failure) std::rethrow_exception(failure);
 }
 

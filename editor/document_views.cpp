@@ -19,12 +19,6 @@ DocumentViews::DocumentViews(JamDocument& document, TextureTreeView& tree, Canva
       overlay_(overlay),
       settings_(std::move(settings)),
       rootText_(std::move(rootText)) {
-  // Value nodes are made from the open document's headers when first needed.
-  tree_.setHeaderSource([this](int texture) -> const THWJAM_HEADER* {
-    const THWJAM* jam = document_.jam();
-    return jam && texture >= 0 && texture < jam->TextureCount ? &jam->Headers[static_cast<std::size_t>(texture)]
-                                                               : nullptr;
-  });
   connect(&document_, &JamDocument::documentReset, this, [this] {
     if (document_.JAMLoaded()) {
       buildTree();
@@ -56,31 +50,18 @@ DocumentViews::DocumentViews(JamDocument& document, TextureTreeView& tree, Canva
 }
 
 void DocumentViews::connectTree() {
-  auto header = [this](int i) -> const THWJAM_HEADER& { return document_.jam()->Headers[static_cast<std::size_t>(i)]; };
-  connect(&document_, &JamDocument::textureInserted, this, [this, header](int i) {
-    tree_.insertTextureNodes(i, header(i));
-    tree_.setTextureCount(document_.jam()->TextureCount);
-  });
-  connect(&document_, &JamDocument::textureRemoved, this, [this](int i) {
-    tree_.removeTextureNodes(i);
-    tree_.setTextureCount(document_.jam()->TextureCount);
-  });
+  // Only the rows a change touches are told; the tree reads the texts from the document.
+  connect(&document_, &JamDocument::textureInserted, this, [this](int i) { tree_.insertTextureNodes(i); });
+  connect(&document_, &JamDocument::textureRemoved, this, [this](int i) { tree_.removeTextureNodes(i); });
   connect(&document_, &JamDocument::textureChanged, this,
-          [this, header](int i, std::optional<HeaderField> field, qint64 entered) {
-            auto show = [&](HeaderField f, qint64 value) {
-              tree_.setTextureNodeText(i, static_cast<int>(f), valueNodeText(FieldLabels[static_cast<int>(f)], value));
-            };
+          [this](int i, std::optional<HeaderField> field, qint64 entered) {
             // A value entered by hand shows as entered, in its own node alone.
-            if (field) {
-              show(*field, entered);
-              return;
-            }
-            for (const HeaderField f : {HeaderField::TextureID, HeaderField::Left, HeaderField::Top,
-                                        HeaderField::Width, HeaderField::Height, HeaderField::Flags})
-              show(f, fieldValue(header(i), f));
+            if (field)
+              tree_.showEnteredValue(i, *field, entered);
+            else
+              tree_.showTextureAnew(i);
           });
-  connect(&document_, &JamDocument::canvasHeightChanged, this,
-          [this](int height) { tree_.setCanvasHeightText(valueNodeText(FieldLabels[6], height)); });
+  connect(&document_, &JamDocument::canvasHeightChanged, this, [this](int height) { tree_.setCanvasHeight(height); });
 }
 
 void DocumentViews::buildTree() { tree_.showDocument(rootText_(), *document_.jam()); }

@@ -1,6 +1,9 @@
 #include "editor/texture_editing.h"
 
 #include <QDialog>
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "dialogs/Quarvel2TextureProperties.h"
@@ -9,6 +12,8 @@
 #include "ui/modal_host.h"
 #include "jam/black_fix.h"
 #include "jam/texture_geometry.h"
+#include "jam/texture_repack.h"
+#include "ui/file_name_text.h"
 #include "platform/integer_text.h"
 
 namespace quarvel {
@@ -153,6 +158,65 @@ void TextureEditing::fixBlackTransparency() {
   const std::size_t count = black.size();
   document_.push(std::make_unique<BlackFixCommand>(std::move(black)));
   context_.showNote(QStringLiteral("%1 pixels 'fixed'.").arg(count));
+}
+
+namespace {
+
+// The rows down to the lowest texture's bottom on the canvas.
+int rowsInUse(const THWJAM& jam) {
+  int rows = 0;
+  for (const THWJAM_HEADER& h : jam.Headers) {
+    if (h.Width == 0 || h.Height == 0) continue;
+    rows = std::max(rows, std::clamp(h.top() + h.Height, 0, static_cast<int>(jam.CanvasHeight)));
+  }
+  return rows;
+}
+
+class SilentReporter : public ErrorReporter {
+ public:
+  void showError(const std::string&) override {}
+};
+
+}  // namespace
+
+void TextureEditing::packTextures() {
+  const THWJAM* jam = document_.jam();
+  if (!jam) return;
+  if (jam->TextureCount <= 0) {
+    context_.showNote(QStringLiteral("This JAM holds no textures."));
+    return;
+  }
+  // Packed on a copy: the document changes only through the step pushed below.
+  SilentReporter reporter;
+  THWJAM scratch(reporter);
+  scratch.CanvasHeight = jam->CanvasHeight;
+  scratch.TextureCount = jam->TextureCount;
+  scratch.Headers = jam->Headers;
+  scratch.Canvas = std::make_unique<Bitmap>(*jam->Canvas);
+  TextureRepack repack;
+  try {
+    repack = repackTextures(scratch);
+  } catch (const PackError& refused) {
+    host_.showError(QStringLiteral("Error: ") + displayText(refused.what()));
+    return;
+  }
+  const int before = rowsInUse(*jam);
+  const int used = repack.rowsUsed;
+  std::optional<int> height;
+  if (used > 0 && used < jam->CanvasHeight) {
+    const auto answer = host_.confirm(
+        QStringLiteral("The packed textures take %1 of the canvas's %2 rows. Shrink the canvas to %1 rows?")
+            .arg(used)
+            .arg(jam->CanvasHeight),
+        {MessageButton::Yes, MessageButton::No, MessageButton::Cancel});
+    if (answer == MessageButton::Cancel) return;
+    if (answer == MessageButton::Yes) height = used;
+  }
+  document_.push(std::make_unique<PackTexturesCommand>(std::move(repack), height));
+  QString note = before >= used ? QStringLiteral("Textures packed into %1 rows: %2 rows freed.").arg(used).arg(before - used)
+                                : QStringLiteral("Textures packed into %1 rows: %2 rows more than before.").arg(used).arg(used - before);
+  if (height) note += QStringLiteral(" The canvas is %1 rows high now.").arg(*height);
+  context_.showNote(note);
 }
 
 }  // namespace quarvel

@@ -23,6 +23,8 @@ class TextureEditing : public DocumentCommands {
   // A double click in the tree: edits the value of the node it names.
   void editFromTree(const TreeTarget& target);
   void fixBlackTransparency();
+  // Moves the textures into the fewest rows, offering to cut the canvas to them.
+  void packTextures();
 
  private:
   // Shows the properties dialog on header; the edited header on OK.

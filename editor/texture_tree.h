@@ -1,23 +1,21 @@
-// The tree view of the main window, with the node operations the editor uses: flat (absolute)
-// indices in display order, levels, tags in each node's data slot, and a mouse-down signal for
-// any button.
+// The tree view of the main window over the texture tree's item model (editor/texture_tree_model.h),
+// with the node operations the editor uses: flat (absolute) indices in display order, levels,
+// tags, and a mouse-down signal for any button.
 //
 // The tree shows one document in a fixed layout: the root, the count node with one texture node
 // per texture, each with the value nodes Left, Top, Width, Height and Flags, and the canvas-height
-// node. A texture's value nodes are made when they are first needed (the texture node opens, or
-// one of them is asked for by its index), from the texture's header as it is then; until then the
-// texture node shows its open button all the same. Absolute indices and the node count always
-// count every node of the layout, as if all were made.
+// node. The nodes are not objects: the model makes each one's text from the document when the
+// view shows it, so a document of any size costs the tree nothing per texture, and a change
+// touches only the rows it changes.
 #pragma once
 
 #include <QPersistentModelIndex>
-#include <QTreeWidget>
-#include <functional>
+#include <QTreeView>
 #include <vector>
 
-#include "jam/hwjam.h"
-
+#include "editor/texture_tree_model.h"
 #include "jam/document_edits.h"
+#include "jam/hwjam.h"
 
 namespace quarvel {
 
@@ -41,46 +39,44 @@ QString textureCountText(int count);
 // pictures are, or the line height rounded up to an even number when that is more.
 int rowHeight(int lineHeight);
 
-class TextureTreeView : public QTreeWidget {
+class TextureTreeView : public QTreeView {
   Q_OBJECT
  public:
   explicit TextureTreeView(QWidget* parent = nullptr);
 
-  // Where a texture's value nodes take their values from when they are made: the header of
-  // texture i of the shown document, or null when there is none.
-  using HeaderSource = std::function<const THWJAM_HEADER*(int texture)>;
-  void setHeaderSource(HeaderSource source) { headers_ = std::move(source); }
+  TextureTreeModel& nodes() { return model_; }
+  const TextureTreeModel& nodes() const { return model_; }
 
   // Shows a document anew: root (text rootText), count node, texture nodes, canvas-height node;
-  // the root and the count node open, every texture node closed, no node selected.
+  // the root and the count node open, every texture node closed, no node selected. The tree
+  // reads jam's headers whenever it shows a node, until the next showDocument or clear.
   void showDocument(const QString& rootText, const THWJAM& jam);
+  // No document: an empty tree.
+  void clear();
 
-  static int tag(const QTreeWidgetItem* node);
-  static int level(const QTreeWidgetItem* node);
+  static int tag(const QModelIndex& node) { return TextureTreeModel::tag(node); }
+  static int level(const QModelIndex& node) { return TextureTreeModel::level(node); }
   // Index among the node's siblings.
-  static int indexAmongSiblings(const QTreeWidgetItem* node);
-  int absoluteIndex(const QTreeWidgetItem* node) const;
-  // The node at an absolute index; a value node is made if it was not yet.
-  QTreeWidgetItem* nodeAt(int absoluteIndex);
-  int nodeCount() const;
+  static int indexAmongSiblings(const QModelIndex& node) { return node.row(); }
+  int absoluteIndex(const QModelIndex& node) const { return model_.absoluteIndex(node); }
+  QModelIndex nodeAt(int absoluteIndex) const { return model_.nodeAt(absoluteIndex); }
+  int nodeCount() const { return model_.nodeCount(); }
+  // The text of the node at an absolute index.
+  QString text(int absoluteIndex) const { return model_.text(nodeAt(absoluteIndex)); }
 
-  // Puts in the node of a texture as child position of the count node; the textures from there
-  // on move down.
-  void insertTextureNodes(int position, const THWJAM_HEADER& header);
-  // Takes out the nodes of the texture at position; a selection among them goes.
+  // ---- Changes of the shown document, after it changed ----
+  // A texture was put in at position; those from there on moved down.
+  void insertTextureNodes(int position);
+  // The texture at position was taken out; a selection among its nodes goes.
   void removeTextureNodes(int position);
-  // Rewrites the count node.
-  void setTextureCount(int count);
-  // Rewrites the text of one node of texture i: field 0 is the texture node itself, 1 to 5 its
-  // value nodes Left, Top, Width, Height and Flags. Nothing happens when that node is not there
-  // (value nodes not yet made take their texts from the header when they are).
-  void setTextureNodeText(int texture, int field, const QString& text);
-  // Rewrites the text of the node at an absolute index, if it is there.
-  void setNodeText(int absoluteIndex, const QString& text);
+  // Texture i's header changed as a whole: its nodes show it anew.
+  void showTextureAnew(int texture);
+  // One value of texture i was entered by hand: only its node changes, showing the value.
+  void showEnteredValue(int texture, HeaderField field, std::int64_t value);
+  // The canvas-height node shows height.
+  void setCanvasHeight(int height);
   // The canvas-height node is the last node.
   int canvasHeightNodeIndex() const { return nodeCount() - 1; }
-  // Rewrites the canvas-height node, found without counting the nodes before it.
-  void setCanvasHeightText(const QString& text);
 
   // Shows texture i as a click on the picture does, in one batch: closes the count node's
   // descendants, selects the texture node and opens it one level. Only the nodes that are open
@@ -90,54 +86,42 @@ class TextureTreeView : public QTreeWidget {
   // Shows only the textures whose entry is true (the find bar's filter); null shows them all.
   void filterTextures(const std::vector<bool>* shown);
 
-  QTreeWidgetItem* selectedNode() const { return currentItem(); }
+  QModelIndex selectedNode() const { return currentIndex(); }
   // What a double click on the selected node edits.
   TreeTarget selectedTarget() const;
   // The texture the node belongs to (its own, or its parent's for a value node); -1 for the
   // root, the count node and the canvas-height node.
-  static int textureOf(const QTreeWidgetItem* node);
-  void setSelectedNode(QTreeWidgetItem* node);
+  static int textureOf(const QModelIndex& node) { return TextureTreeModel::textureOf(node); }
+  void setSelectedNode(const QModelIndex& node);
 
   // Begin and end a batch of changes; nothing is redrawn in between.
   void beginUpdate();
   void endUpdate();
 
   // The pictures of the nodes, by index.
-  void setImages(const std::vector<QIcon>& images) { images_ = images; }
+  void setImages(std::vector<QIcon> images) { model_.setImages(std::move(images)); }
 
  signals:
   // A mouse button was pressed on the tree (after the press selected the node under it).
   void mouseDown(Qt::MouseButton button);
   // A double click anywhere in the tree; the selected node tells what it is about.
   void mouseDoubleClicked();
+  // The selected node changed (by the mouse, the keyboard or the program), after the tree
+  // opened it.
+  void selectedNodeChanged();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  QTreeWidgetItem* makeNode(const QString& text, int picture, int tag) const;
-  QTreeWidgetItem* makeTextureNode(const THWJAM_HEADER& header) const;
-  // Makes the value nodes of a texture node that has none yet.
-  void ensureValueNodes(QTreeWidgetItem* texture);
-  // Opens a node, its value nodes made first so the view lays them out once.
-  void expandNode(QTreeWidgetItem* node);
-  QTreeWidgetItem* countNode() const;
-  QTreeWidgetItem* textureNode(int texture) const;
-  QTreeWidgetItem* canvasHeightNode() const;
-  // The node at an absolute index if it is made.
-  QTreeWidgetItem* madeNodeAt(int absoluteIndex) const;
-
-  // The column is as wide as the widest node text made so far; the texture nodes of a whole
+  // The column is as wide as the widest node text shown so far; the texture nodes of a whole
   // document are sized by their longest possible text rather than one by one.
   int nodeWidth(int level, const QString& text) const;
   void widenColumn(int width);
-  void widenColumnFor(const QTreeWidgetItem* node);
-  // Sets a node's text, if there is the node.
-  void rewrite(QTreeWidgetItem* node, const QString& text);
+  void widenColumnFor(const QModelIndex& node);
 
-  std::vector<QIcon> images_;
-  HeaderSource headers_;
+  TextureTreeModel model_;
   // The nodes open now, as the view reports them: a picture click closes these.
   std::vector<QPersistentModelIndex> expanded_;
   int updateDepth_ = 0;

@@ -45,6 +45,12 @@ void WindowActions::buildActions(QMainWindow& window, QUndoStack& stack) {
   Fixblacktransparency1 = action("Fixblacktransparency1", "Fix black transparency", nullptr);
   ChangeCanvasHeight1 = action("ChangeCanvasHeight1", "Change Canvas Height", "Change the height of the canvas ");
   Options1 = action("Options1", "Options", "Configure Quarvel");
+  Packtextures1 = action("Packtextures1", "Pack textures", "Move the textures into the fewest rows");
+  Packtextures1->setEnabled(false);
+  // Kept in the settings; it needs no document.
+  Dither24bitpictures1 = action("Dither24bitpictures1", "Dither 24-bit pictures",
+                                "Reduce imported 24-bit pictures to the sheet's colours by dithering");
+  Dither24bitpictures1->setCheckable(true);
   About1 = action("About1", "About", "About Quarvel");
   Undo1 = createStepAction(stack, true, &window);
   Undo1->setObjectName(QStringLiteral("Undo1"));
@@ -59,6 +65,9 @@ void WindowActions::buildActions(QMainWindow& window, QUndoStack& stack) {
   Deletetexture1 = action("Deletetexture1", "Delete texture", "Delete a texture");
   Importtexture1 = action("Importtexture1", "Import texture", "Import a texture from a file");
   Exporttexture1 = action("Exporttexture1", "Export texture", "Export a texture to a file");
+  Edittextureexternally1 =
+      action("Edittextureexternally1", "Edit texture externally", "Edit the texture in your paint program");
+  Edittextureexternally1->setEnabled(false);
   PlaceInFreeSpace1 = action("PlaceInFreeSpace1", "Place in free space",
                              "Move the texture with its pixels to the first free space that fits");
   Textureproperties1->setShortcut(QKeySequence(Qt::Key_F2));
@@ -92,8 +101,9 @@ void WindowActions::buildActions(QMainWindow& window, QUndoStack& stack) {
   QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
   edit->setObjectName(QStringLiteral("Edit1"));
   edit->addActions({Undo1, Redo1, separator(&window), Find1, FindNext1, FindPrevious1, separator(&window),
-                    ImportCanvas1, ExportCanvas1, separator(&window),
-                    Fixblacktransparency1, separator(&window), ChangeCanvasHeight1, separator(&window), Options1});
+                    ImportCanvas1, ExportCanvas1, Dither24bitpictures1,
+                    separator(&window), Fixblacktransparency1, separator(&window), ChangeCanvasHeight1, Packtextures1,
+                    separator(&window), Options1});
   QMenu* view = bar->addMenu(QStringLiteral("View"));
   view->setObjectName(QStringLiteral("View1"));
   view->addActions({ZoomIn1, ZoomOut1, ZoomReset1, separator(&window), Grid1, Overlaps1});
@@ -104,7 +114,7 @@ void WindowActions::buildActions(QMainWindow& window, QUndoStack& stack) {
   PMImage = new QMenu(&window);
   PMImage->setObjectName(QStringLiteral("PMImage"));
   PMImage->addActions({Textureproperties1, separator(&window), Addtexture1, Deletetexture1, PlaceInFreeSpace1,
-                       separator(&window), Importtexture1, Exporttexture1});
+                       separator(&window), Importtexture1, Exporttexture1, Edittextureexternally1});
   // The keys of the pop-up menu's commands work while the menu is closed.
   window.addActions({Textureproperties1, Deletetexture1, PlaceInFreeSpace1});
 }

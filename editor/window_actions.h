@@ -29,9 +29,11 @@ class WindowActions {
   // Finding textures by ID (the find bar above the tree).
   QAction *Find1, *FindNext1, *FindPrevious1;
   QAction *ImportCanvas1, *ExportCanvas1, *Fixblacktransparency1, *ChangeCanvasHeight1, *Options1;
+  QAction *Packtextures1, *Dither24bitpictures1;
   QAction* About1;
   QMenu* PMImage;
   QAction *Textureproperties1, *Addtexture1, *Deletetexture1, *Importtexture1, *Exporttexture1, *PlaceInFreeSpace1;
+  QAction* Edittextureexternally1;
   QMenu* FileMenu;
 
  protected:

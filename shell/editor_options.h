@@ -21,6 +21,12 @@ struct EditorOptions {
   bool AlwaysFixBlackTransparency = true;
   bool OverwriteWithoutPrompt = false;
   bool ShowPlacesBar = true;
+  // 24-bit pictures reach the canvas's 5-6-5 colours by error diffusion instead of rounding.
+  bool DitherPictures = false;
+  // The paint program for textures edited outside: a command (program and arguments, never
+  // run by a shell) that gets the picture's file as its last argument; empty for the desktop's
+  // program for PNG images.
+  std::string ExternalImageEditor;
   // Folders the JAM and bitmap dialogs start in, ending in a separator, or empty.
   std::string LastJAMDir;
   std::string LastBMPDir;

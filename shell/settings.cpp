@@ -86,6 +86,8 @@ void readOptions(TRegIniFile& settings, const std::string& section, EditorOption
   options.AlwaysFixBlackTransparency = settings.readBool(section, "AlwaysFixBlackTransparency", true);
   options.OverwriteWithoutPrompt = settings.readBool(section, "OverwriteWithoutPrompt", false);
   options.ShowPlacesBar = settings.readBool(section, "ShowPlacesBar", true);
+  options.DitherPictures = settings.readBool(section, "Dither24BitPictures", false);
+  options.ExternalImageEditor = settings.readString(section, "ExternalImageEditor", "");
 
   // A file named on the command line always decides the JAM directory of this run; stored
   // directories count only while the user wants them remembered.
@@ -122,6 +124,9 @@ void writeOptions(TRegIniFile& settings, const std::string& section, const Edito
   settings.writeInteger(section, "GridSelectedColor", colorToStored(options.GridSelectedColor));
   settings.writeBool(section, "ShowOverlaps", options.ShowOverlaps);
   writeWindowPlacement(settings, section, options.Window);
+  settings.writeBool(section, "Dither24BitPictures", options.DitherPictures);
+  // Written back even when empty, so the settings file shows where the command goes.
+  settings.writeString(section, "ExternalImageEditor", options.ExternalImageEditor);
   batch.commit();
 }
 

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -113,6 +114,67 @@ TEST(EditorCommandLine, HelpAndVersionNeedNoDisplay) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(folder / "config"));
+}
+
+// Starts the editor on file with Qt's plugin loading reported, until the paint that shows the
+// file (QUARVEL_EXIT_AFTER_PAINT=document ends it there); returns its exit status and what it
+// wrote to its standard output and error.
+struct ShownSheetRun {
+  int status = -1;
+  std::string out, err;
+};
+ShownSheetRun runEditorToShownSheet(const TempDir& folder, const std::string& file) {
+  const std::string outFile = folder / "out.txt", errFile = folder / "err.txt";
+  const pid_t pid = ::fork();
+  if (pid < 0) return {};
+  if (pid == 0) {
+    ::setenv("HOME", folder.path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("QT_DEBUG_PLUGINS", "1", 1);
+    ::setenv("QUARVEL_EXIT_AFTER_PAINT", "document", 1);
+    ::dup2(::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    ::dup2(::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    std::vector<char*> argv{const_cast<char*>(QUARVEL_APP_PATH), const_cast<char*>(file.c_str()), nullptr};
+    ::execv(QUARVEL_APP_PATH, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ShownSheetRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto slurp = [](const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+      char buffer[4096];
+      for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, got);
+      std::fclose(f);
+    }
+    return text;
+  };
+  run.out = slurp(outFile);
+  run.err = slurp(errFile);
+  return run;
+}
+
+TEST(EditorStartUp, ShowsTheSheetWithoutLoadingPictureFormatOrIconEnginePlugins) {
+  TempDir folder;
+  const std::string file = folder / "example.jam";
+  {
+    samples::CollectingReporter reporter;
+    THWJAM jam(reporter);
+    samples::makeExample(jam);
+    ASSERT_TRUE(jam.SaveToFile(file));
+  }
+  const ShownSheetRun run = runEditorToShownSheet(folder, file);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("painted "), std::string::npos);
+  // The report works: it names the platform plugin the editor draws with.
+  ASSERT_NE(run.err.find("platforms"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("imageformats"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("iconengines"), std::string::npos) << run.err;
 }
 
 }  // namespace

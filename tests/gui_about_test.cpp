@@ -17,7 +17,7 @@ namespace {
 class AboutTest : public ::testing::Test {
  protected:
   AboutTest() : app(host, {}, nullptr) {}
-  // The dialogs come with the main window's first paint.
+  // The about box is made when it is first used.
   void SetUp() override { ASSERT_TRUE(showUntilFirstShowDone(*app.FQuarvel2)); }
   void TearDown() override { EXPECT_EQ(host.unusedAnswers(), ""); }
 
@@ -69,8 +69,8 @@ TEST_F(AboutTest, ShowsTheTitleCreditAndVersionTheSameEveryTime) {
 
 TEST_F(AboutTest, EachThanksColumnShowsFourNamesOnFourLines) {
   QStringList all;
-  const std::pair<QString, QLabel*> columns[] = {{aboutThanks1(), app.FQuarvel2About->LThanks1},
-                                                 {aboutThanks2(), app.FQuarvel2About->LThanks2}};
+  const std::pair<QString, QLabel*> columns[] = {{aboutThanks1(), app.FQuarvel2->aboutDialog()->LThanks1},
+                                                 {aboutThanks2(), app.FQuarvel2->aboutDialog()->LThanks2}};
   for (const auto& [list, label] : columns) {
     // Four names joined by line feed and carriage return, nothing after the last.
     const QStringList names = list.split(QStringLiteral("\n\r"));
@@ -97,7 +97,7 @@ TEST_F(AboutTest, ThePictureIsTheApplicationIconWithMagentaTransparent) {
   EXPECT_EQ(picture.pixel(0, 0), kPictureTransparent);
   EXPECT_EQ(picture.pixel(9, 30), qRgb(0x5c, 0xb8, 0x67));
 
-  const QPixmap shown = app.FQuarvel2About->FAppIcon->pixmap();
+  const QPixmap shown = app.FQuarvel2->aboutDialog()->FAppIcon->pixmap();
   ASSERT_EQ(shown.size(), QSize(64, 64));
   const QImage drawn = shown.toImage().convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < 64; ++y)

@@ -278,15 +278,17 @@ TEST_F(ArrangeTest, FindBarSelectsScrollsAndFiltersWithoutChangingTheDocument) {
   EXPECT_EQ(doc().SelectedTexture(), 12);
 
   bar.TBFilter->click();
-  QTreeWidgetItem* count = window->JAMTreeNT->nodeAt(1);
+  TextureTreeView& tree = *window->JAMTreeNT;
+  const QModelIndex count = tree.nodeAt(1);
+  const auto hidden = [&](int texture) { return tree.isRowHidden(texture, count); };
   int shownNodes = 0;
-  for (int i = 0; i < count->childCount(); ++i) shownNodes += count->child(i)->isHidden() ? 0 : 1;
+  for (int i = 0; i < 40; ++i) shownNodes += hidden(i) ? 0 : 1;
   EXPECT_EQ(shownNodes, 3);
-  EXPECT_FALSE(count->child(11)->isHidden());
-  EXPECT_TRUE(count->child(13)->isHidden());
+  EXPECT_FALSE(hidden(11));
+  EXPECT_TRUE(hidden(13));
   QTest::keyClick(bar.EFind, Qt::Key_Escape);
   EXPECT_FALSE(bar.isVisible());
-  for (int i = 0; i < count->childCount(); ++i) EXPECT_FALSE(count->child(i)->isHidden()) << i;
+  for (int i = 0; i < 40; ++i) EXPECT_FALSE(hidden(i)) << i;
   EXPECT_FALSE(doc().Modified());
   EXPECT_EQ(doc().stack().index(), 0);
 }

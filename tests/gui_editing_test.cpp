@@ -69,11 +69,11 @@ class EditingTest : public MainWindowTest {
   std::vector<QString> treeNodes() {
     std::vector<QString> nodes;
     for (int i = 0; i < tree().nodeCount(); ++i) {
-      QTreeWidgetItem* n = tree().nodeAt(i);
+      const QModelIndex n = tree().nodeAt(i);
       nodes.push_back(QStringLiteral("%1|%2|%3|%4")
-                          .arg(n->text(0))
+                          .arg(n.data().toString())
                           .arg(TextureTreeView::level(n))
-                          .arg(n->data(0, Qt::UserRole + 1).toInt())
+                          .arg(n.data(TextureTreeModel::kPictureRole).toInt())
                           .arg(TextureTreeView::tag(n)));
     }
     return nodes;
@@ -122,9 +122,9 @@ TEST_F(EditingTest, EveryEntryPointReachesItsCommand) {
       {"Delete texture button", [&] { w.TBDeleteTexture->click(); }, Confirm},
       {"Change Canvas Height menu item", [&] { w.ChangeCanvasHeight1->trigger(); }, HeightInput},
       {"double click on the canvas-height node", [&] {
-         QTreeWidgetItem* node = tree().nodeAt(tree().canvasHeightNodeIndex());
+         const QModelIndex node = tree().nodeAt(tree().canvasHeightNodeIndex());
          tree().setSelectedNode(node);
-         doubleClick(tree().viewport(), tree().visualItemRect(node).center());
+         doubleClick(tree().viewport(), tree().visualRect(node).center());
        }, HeightInput},
   };
   for (const Case& c : cases) {
@@ -165,7 +165,7 @@ TEST_F(EditingTest, AddAppendsTheConfirmedHeaderAndMarksIt) {
   EXPECT_EQ(doc().SelectedTexture(), 3);
   EXPECT_TRUE(doc().Modified());
   EXPECT_EQ(tree().nodeCount(), 3 + 6 * 6);
-  EXPECT_EQ(tree().nodeAt(2 + 6 * 5)->text(0), "Texture ID: 0");
+  EXPECT_EQ(tree().text(2 + 6 * 5), "Texture ID: 0");
   // The new 256 x 64 texture at the top left is drawn in the selection colour, over the others.
   EXPECT_EQ(viewPixel(70, 0), kSelectedFrame);
 
@@ -289,7 +289,7 @@ TEST_F(EditingTest, PropertiesWriteTheWholeHeaderBack) {
   });
   w.Textureproperties1Click();
   EXPECT_EQ(jam().Headers[2], expected);
-  EXPECT_EQ(tree().nodeAt(2 + 6 * 2)->text(0), "Texture ID: 77");
+  EXPECT_EQ(tree().text(2 + 6 * 2), "Texture ID: 77");
   EXPECT_EQ(viewPixel(24, 8), kSelectedFrame);
   EXPECT_TRUE(doc().Modified());
 
@@ -329,7 +329,7 @@ TEST_F(EditingTest, CanvasHeightAnswers) {
     EXPECT_EQ(jam().Canvas->height(), c.height);
     EXPECT_EQ(host.texts(), c.message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.message});
     EXPECT_EQ(doc().Modified(), c.height != 64);
-    EXPECT_EQ(tree().nodeAt(tree().nodeCount() - 1)->text(0), QStringLiteral("Canvas height: %1").arg(c.height));
+    EXPECT_EQ(tree().text(tree().nodeCount() - 1), QStringLiteral("Canvas height: %1").arg(c.height));
     EXPECT_EQ(window->JAMImage32->bitmap().height(), c.height);
     if (c.height == 128) {
       EXPECT_EQ(jam().Canvas->pixel(0, 64), 0x68B8C8u);
@@ -379,7 +379,7 @@ TEST_F(EditingTest, ValuesEditedFromTheTree) {
     EXPECT_EQ(host.inputs[0].prompt, "New value: ");
     EXPECT_EQ(host.inputs[0].initial, c.initial);
     c.check(jam().Headers[1]);
-    EXPECT_EQ(tree().nodeAt(c.node)->text(0), c.nodeText);
+    EXPECT_EQ(tree().text(c.node), c.nodeText);
     EXPECT_EQ(host.texts(), c.message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.message});
     EXPECT_EQ(doc().Modified(), jam().Headers[1] != before);
     host.inputs.clear();
@@ -392,8 +392,8 @@ TEST_F(EditingTest, LeftBeyondTheRowRunsOnAndOnlyItsNodeChanges) {
   host.inputAnswers = {"300"};
   w.JAMTreeNTDblClick();
   EXPECT_EQ(jam().Headers[1].Offset, 5720);  // left 44 in row 11
-  EXPECT_EQ(tree().nodeAt(2 + 6 + 1)->text(0), "Left: 300");
-  EXPECT_EQ(tree().nodeAt(2 + 6 + 2)->text(0), "Top: 10");
+  EXPECT_EQ(tree().text(2 + 6 + 1), "Left: 300");
+  EXPECT_EQ(tree().text(2 + 6 + 2), "Top: 10");
   EXPECT_EQ(viewPixel(44, 11), kSelectedFrame);
 }
 
@@ -430,7 +430,7 @@ TEST_F(EditingTest, FlagsNodeEditsDirectlyOrOpensTheDialog) {
   ASSERT_EQ(host.inputs.size(), 1u);
   EXPECT_EQ(host.inputs[0].caption, "Flags");
   EXPECT_EQ(jam().Headers[1].Flags, 0xFFFF);
-  EXPECT_EQ(tree().nodeAt(flagsNode)->text(0), "Flags: 65535");
+  EXPECT_EQ(tree().text(flagsNode), "Flags: 65535");
   EXPECT_EQ(viewPixel(200, 60), 0xFF123456u);
   EXPECT_TRUE(doc().Modified());
 
@@ -498,7 +498,7 @@ TEST_F(EditingTest, EveryChangeUndoesAndRedoesByteForByte) {
     EXPECT_FALSE(w.Undo1->isEnabled());
     EXPECT_EQ(w.Undo1->text(), "Undo");
     const Bytes before = bytes();
-    const QString treeBefore = tree().nodeAt(tree().nodeCount() - 1)->text(0);
+    const QString treeBefore = tree().text(tree().nodeCount() - 1);
     c.change();
     // The redraw after an undo must come from the undo, not from what the change left.
     window->JAMImage32->bitmap().fill(0);
@@ -516,8 +516,8 @@ TEST_F(EditingTest, EveryChangeUndoesAndRedoesByteForByte) {
     EXPECT_EQ(w.Redo1->text(), "Redo " + c.step);
     EXPECT_FALSE(w.Undo1->isEnabled());
     // Tree and picture show the document as it is again.
-    EXPECT_EQ(tree().nodeAt(tree().nodeCount() - 1)->text(0), treeBefore);
-    EXPECT_EQ(tree().nodeAt(t3 + 1)->text(0), "Left: 128");
+    EXPECT_EQ(tree().text(tree().nodeCount() - 1), treeBefore);
+    EXPECT_EQ(tree().text(t3 + 1), "Left: 128");
     expectTreeShowsTheDocument();
     EXPECT_EQ(window->JAMImage32->bitmap().height(), jam().CanvasHeight);
 

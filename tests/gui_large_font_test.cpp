@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -165,13 +164,14 @@ TEST_F(LargeFont, TreeRowsHoldTheirTextAndKeepApart) {
   const int line = tree.fontMetrics().height();
   ASSERT_GT(line, 16);  // the case the rows must grow for
   QRect previous;
-  for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
-    const QRect row = tree.visualItemRect(*it);
+  for (QModelIndex n = tree.model()->index(0, 0); n.isValid(); n = tree.indexBelow(n)) {
+    const QRect row = tree.visualRect(n);
     if (row.isEmpty()) continue;  // scrolled out of view
-    EXPECT_GE(row.height(), line) << (*it)->text(0).toStdString();
-    EXPECT_EQ(row.height() % 2, 0) << (*it)->text(0).toStdString();
+    const std::string text = n.data().toString().toStdString();
+    EXPECT_GE(row.height(), line) << text;
+    EXPECT_EQ(row.height() % 2, 0) << text;
     if (!previous.isEmpty()) {
-      EXPECT_GE(row.top(), previous.bottom() + 1) << (*it)->text(0).toStdString();
+      EXPECT_GE(row.top(), previous.bottom() + 1) << text;
     }
     previous = row;
   }

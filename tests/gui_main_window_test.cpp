@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
-#include <QTreeWidgetItemIterator>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -122,41 +121,63 @@ class PaintCounter : public QObject {
   }
 };
 
-TEST_F(MainWindowTest, CommandLineFileOpensRightAfterTheFirstPaint) {
+TEST_F(MainWindowTest, CommandLineFileShowsInTheFirstPaint) {
   const QString path = save("cars.jam", samples::makeExample);
   TFQuarvel2& w = make({path, "ignored"});
-  EXPECT_EQ(w.windowTitle(), "Quarvel2000");
-  EXPECT_EQ(doc().CurrentFileName(), path.toStdString());
-  PaintCounter painted(w);
-  int paintsWhenOpened = -1;
-  QObject::connect(w.JAMTreeNT->model(), &QAbstractItemModel::rowsInserted, &w, [&] { paintsWhenOpened = painted.paints; });
-  w.show();
-  EXPECT_FALSE(doc().JAMLoaded());
-  ASSERT_TRUE(waitUntil([&] { return w.firstShowDone(); }));
+  // Opened before the window is first shown, without drawing anything.
   EXPECT_TRUE(doc().JAMLoaded());
+  EXPECT_EQ(doc().CurrentFileName(), path.toStdString());
   EXPECT_EQ(w.windowTitle(), "Quarvel2000 - [ cars.jam ]");
-  EXPECT_GT(paintsWhenOpened, 0);
+  // The picture's first paint already shows the sheet.
+  PaintCounter painted(*w.JAMImage32->viewport());
+  bool loadedAtFirstPaint = false;
+  struct FirstPaint : QObject {
+    std::function<void()> seen;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint && seen) std::exchange(seen, nullptr)();
+      return false;
+    }
+  } firstPaint;
+  firstPaint.seen = [&] { loadedAtFirstPaint = doc().JAMLoaded() && !w.JAMImage32->bitmap().isNull(); };
+  w.JAMImage32->viewport()->installEventFilter(&firstPaint);
+  ASSERT_TRUE(showUntilFirstShowDone(w));
+  EXPECT_GT(painted.paints, 0);
+  EXPECT_TRUE(loadedAtFirstPaint);
+  EXPECT_TRUE(host.messages.empty());
 }
 
-TEST(StartUp, TheDialogsAreMadeInTheirOrderRightAfterTheFirstPaint) {
+TEST(StartUp, TheDialogsAreMadeWhenFirstUsed) {
   ScriptedHost host;
   Quarvel2App app(host, {}, nullptr);
   TFQuarvel2& w = *app.FQuarvel2;
+  ASSERT_TRUE(showUntilFirstShowDone(w));
   EXPECT_EQ(w.FQuarvel2About, nullptr);
   EXPECT_EQ(w.FTextureProperties, nullptr);
   EXPECT_EQ(w.FOptions, nullptr);
-  PaintCounter painted(w);
-  ASSERT_TRUE(showUntilFirstShowDone(w));
-  ASSERT_TRUE(app.FQuarvel2About && app.FTextureProperties && app.FOptions);
+  auto closes = [](QDialog&) { return int(QDialog::Rejected); };
+  host.dialogAnswers.push_back(closes);
+  w.About1->trigger();
+  ASSERT_TRUE(app.FQuarvel2About);
   EXPECT_EQ(w.FQuarvel2About, app.FQuarvel2About.get());
-  EXPECT_EQ(w.FTextureProperties, app.FTextureProperties.get());
+  EXPECT_EQ(w.FOptions, nullptr);
+  EXPECT_EQ(w.FTextureProperties, nullptr);
+  host.dialogAnswers.push_back(closes);
+  w.Options1->trigger();
+  ASSERT_TRUE(app.FOptions);
   EXPECT_EQ(w.FOptions, app.FOptions.get());
-  ASSERT_GE(painted.paintsAtNewChild.size(), 3u);
-  for (int paints : painted.paintsAtNewChild) EXPECT_GT(paints, 0);
-  const QObjectList children = w.children();
-  auto position = [&](QObject* dialog) { return children.indexOf(dialog); };
-  EXPECT_LT(position(w.FQuarvel2About), position(w.FTextureProperties));
-  EXPECT_LT(position(w.FTextureProperties), position(w.FOptions));
+  EXPECT_EQ(w.FTextureProperties, nullptr);
+  // Used again, a dialog is the same one.
+  TFQuarvel2About* about = w.FQuarvel2About;
+  host.dialogAnswers.push_back(closes);
+  w.About1->trigger();
+  EXPECT_EQ(w.FQuarvel2About, about);
+  EXPECT_EQ(host.dialogs, (std::vector<QString>{"FQuarvel2About", "FOptions", "FQuarvel2About"}));
+  ASSERT_TRUE(w.propertiesDialog());
+  EXPECT_EQ(w.FTextureProperties, app.FTextureProperties.get());
+  // They belong to the main window.
+  for (QObject* dialog : {static_cast<QObject*>(w.FQuarvel2About), static_cast<QObject*>(w.FTextureProperties),
+                          static_cast<QObject*>(w.FOptions)})
+    EXPECT_EQ(dialog->parent(), &w);
 }
 
 TEST_F(MainWindowTest, ErrorBoxAboutTheCommandLineFileStandsOverADrawnWindow) {
@@ -247,24 +268,24 @@ TEST_F(MainWindowTest, TreeLayout) {
       {19, 3, 9, 0, "Flags: 0"},    {20, 1, 7, 1, "Canvas height: 64"},
   };
   for (const Node& n : nodes) {
-    QTreeWidgetItem* item = tree.nodeAt(n.index);
-    ASSERT_NE(item, nullptr) << n.index;
-    EXPECT_EQ(item->text(0), n.text) << n.index;
+    const QModelIndex item = tree.nodeAt(n.index);
+    ASSERT_TRUE(item.isValid()) << n.index;
+    EXPECT_EQ(item.data().toString(), n.text) << n.index;
     EXPECT_EQ(TextureTreeView::level(item), n.level) << n.index;
     EXPECT_EQ(TextureTreeView::tag(item), n.tag) << n.index;
-    EXPECT_EQ(item->data(0, Qt::UserRole + 1).toInt(), n.picture) << n.index;
+    EXPECT_EQ(item.data(TextureTreeModel::kPictureRole).toInt(), n.picture) << n.index;
     EXPECT_EQ(tree.absoluteIndex(item), n.index);
   }
-  EXPECT_TRUE(tree.nodeAt(0)->isExpanded());
-  EXPECT_TRUE(tree.nodeAt(1)->isExpanded());
-  EXPECT_FALSE(tree.nodeAt(2)->isExpanded());
-  EXPECT_EQ(tree.selectedNode(), nullptr);
+  EXPECT_TRUE(tree.isExpanded(tree.nodeAt(0)));
+  EXPECT_TRUE(tree.isExpanded(tree.nodeAt(1)));
+  EXPECT_FALSE(tree.isExpanded(tree.nodeAt(2)));
+  EXPECT_FALSE(tree.selectedNode().isValid());
 
   const QString none = save("none.jam", withTextures(48, {}));
   w.OpenDocument(none);
   ASSERT_EQ(tree.nodeCount(), 3);
-  EXPECT_EQ(tree.nodeAt(1)->text(0), "Num textures: 0");
-  EXPECT_EQ(tree.nodeAt(2)->text(0), "Canvas height: 48");
+  EXPECT_EQ(tree.text(1), "Num textures: 0");
+  EXPECT_EQ(tree.text(2), "Canvas height: 48");
 }
 
 TEST_F(MainWindowTest, TreeClickSelectsTheTexture) {
@@ -307,14 +328,14 @@ TEST_F(MainWindowTest, PictureClickSelectsInTreeAndPicture) {
   EXPECT_EQ(doc().SelectedTexture(), 1);
   TextureTreeView& tree = *w.JAMTreeNT;
   EXPECT_EQ(tree.selectedNode(), tree.nodeAt(2 + 6));
-  EXPECT_TRUE(tree.nodeAt(2 + 6)->isExpanded());
-  EXPECT_FALSE(tree.nodeAt(2 + 12)->isExpanded());
+  EXPECT_TRUE(tree.isExpanded(tree.nodeAt(2 + 6)));
+  EXPECT_FALSE(tree.isExpanded(tree.nodeAt(2 + 12)));
   EXPECT_EQ(w.JAMImage32->bitmap().pixel(16, 0), 0xFFFF0000u);
 
   // Pressing the selected texture again changes neither tree nor picture.
-  tree.nodeAt(2)->setExpanded(true);
+  tree.setExpanded(tree.nodeAt(2), true);
   w.JAMImage32MouseDown(Qt::LeftButton, {}, 20, 3);
-  EXPECT_TRUE(tree.nodeAt(2)->isExpanded());
+  EXPECT_TRUE(tree.isExpanded(tree.nodeAt(2)));
 }
 
 // A grid of count textures of 8 x 8 pixels, IDs from 100 on.
@@ -324,72 +345,70 @@ std::function<void(THWJAM&)> gridOfTextures(int count) {
   return withTextures(64, textures);
 }
 
-TEST_F(MainWindowTest, ValueNodesAreMadeWhenTheirTextureFirstOpens) {
+TEST_F(MainWindowTest, ValueNodesShowTheHeaderAsItIsWhenTheirTextureOpens) {
   const QString path = save("grid.jam", gridOfTextures(200));
   TFQuarvel2& w = make();
   w.show();
   w.OpenDocument(path);
   TextureTreeView& tree = *w.JAMTreeNT;
   EXPECT_EQ(tree.nodeCount(), 3 + 6 * 200);
-  QTreeWidgetItem* texture = tree.nodeAt(2 + 6 * 9);
-  ASSERT_NE(texture, nullptr);
-  EXPECT_EQ(texture->text(0), "Texture ID: 109");
-  EXPECT_EQ(texture->childCount(), 0);
-  // The open button shows all the same.
-  EXPECT_EQ(texture->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  const QModelIndex texture = tree.nodeAt(2 + 6 * 9);
+  ASSERT_TRUE(texture.isValid());
+  EXPECT_EQ(texture.data().toString(), "Texture ID: 109");
+  EXPECT_FALSE(tree.isExpanded(texture));
+  // The open button shows.
+  EXPECT_TRUE(tree.model()->hasChildren(texture));
 
-  // Made from the header as it is when the node opens, and shown under it.
+  // Texts come from the header as it is when the node is shown, under their texture.
   doc().jam()->Headers[9].Width = 99;
-  texture->setExpanded(true);
-  ASSERT_EQ(texture->childCount(), 5);
-  EXPECT_EQ(tree.visualItemRect(texture->child(0)).top(), tree.visualItemRect(texture).bottom() + 1);
+  tree.setExpanded(texture, true);
+  ASSERT_EQ(tree.model()->rowCount(texture), 5);
+  const QModelIndex first = tree.model()->index(0, 0, texture);
+  EXPECT_EQ(tree.visualRect(first).top(), tree.visualRect(texture).bottom() + 1);
   const char* texts[] = {"Left: 72", "Top: 0", "Width: 99", "Height: 8", "Flags: 0"};
   for (int k = 0; k < 5; ++k) {
-    EXPECT_EQ(texture->child(k)->text(0), texts[k]);
-    EXPECT_EQ(tree.absoluteIndex(texture->child(k)), 2 + 6 * 9 + 1 + k);
-    EXPECT_EQ(tree.nodeAt(2 + 6 * 9 + 1 + k), texture->child(k));
+    const QModelIndex child = tree.model()->index(k, 0, texture);
+    EXPECT_EQ(child.data().toString(), texts[k]);
+    EXPECT_EQ(tree.absoluteIndex(child), 2 + 6 * 9 + 1 + k);
+    EXPECT_EQ(tree.nodeAt(2 + 6 * 9 + 1 + k), child);
+    EXPECT_EQ(child.parent(), texture);
   }
   EXPECT_EQ(tree.nodeCount(), 3 + 6 * 200);
-  EXPECT_EQ(tree.nodeAt(tree.nodeCount() - 1)->text(0), "Canvas height: 64");
-  // Rewriting a value node that is not made yet makes nothing.
-  tree.setTextureNodeText(10, 3, "Width: 1");
-  EXPECT_EQ(tree.nodeAt(2 + 6 * 10)->childCount(), 0);
+  EXPECT_EQ(tree.text(tree.nodeCount() - 1), "Canvas height: 64");
 }
 
-TEST_F(MainWindowTest, PictureClickClosesWhatWasOpenAndMakesNothingElse) {
+TEST_F(MainWindowTest, PictureClickClosesWhatWasOpen) {
   const QString path = save("grid.jam", gridOfTextures(200));
   TFQuarvel2& w = make();
   w.resize(600, 500);
   w.show();
   w.OpenDocument(path);
   TextureTreeView& tree = *w.JAMTreeNT;
-  // The user opened texture 5 and a value node of it, and closed the count node.
-  QTreeWidgetItem* five = tree.nodeAt(2 + 6 * 5);
-  five->setExpanded(true);
-  five->child(0)->setExpanded(true);
-  tree.nodeAt(1)->setExpanded(false);
+  // The user opened texture 5 and texture 9, and closed the count node.
+  const QModelIndex five = tree.nodeAt(2 + 6 * 5);
+  tree.setExpanded(five, true);
+  tree.setExpanded(tree.nodeAt(2 + 6 * 9), true);
+  tree.setExpanded(tree.nodeAt(1), false);
 
   w.JAMImage32MouseDown(Qt::LeftButton, {}, 7 * 8 + 3, 3);
   EXPECT_EQ(doc().SelectedTexture(), 7);
-  QTreeWidgetItem* seven = tree.nodeAt(2 + 6 * 7);
+  const QModelIndex seven = tree.nodeAt(2 + 6 * 7);
   EXPECT_EQ(tree.selectedNode(), seven);
-  EXPECT_TRUE(seven->isExpanded());
-  EXPECT_FALSE(five->isExpanded());
-  EXPECT_FALSE(five->child(0)->isExpanded());
-  EXPECT_TRUE(tree.nodeAt(1)->isExpanded());
-  EXPECT_TRUE(tree.nodeAt(0)->isExpanded());
-  for (int i = 0; i < 200; ++i)
-    EXPECT_EQ(tree.nodeAt(2 + 6 * i)->childCount(), i == 5 || i == 7 ? 5 : 0) << i;
+  EXPECT_TRUE(tree.isExpanded(seven));
+  EXPECT_FALSE(tree.isExpanded(five));
+  EXPECT_TRUE(tree.isExpanded(tree.nodeAt(1)));
+  EXPECT_TRUE(tree.isExpanded(tree.nodeAt(0)));
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(tree.isExpanded(tree.nodeAt(2 + 6 * i)), i == 7) << i;
 
   // The next click closes texture 7 again.
   w.JAMImage32MouseDown(Qt::LeftButton, {}, 3, 8 + 3);
   EXPECT_EQ(doc().SelectedTexture(), 32);
-  EXPECT_FALSE(seven->isExpanded());
-  EXPECT_TRUE(tree.nodeAt(2 + 6 * 32)->isExpanded());
+  EXPECT_FALSE(tree.isExpanded(seven));
+  EXPECT_TRUE(tree.isExpanded(tree.nodeAt(2 + 6 * 32)));
 }
 
 TEST_F(MainWindowTest, TreeColumnIsWideEnoughForEveryShownText) {
-  // Five-digit IDs, value nodes made as they open, a value node rewritten wider.
+  // Five-digit IDs, value nodes shown as they open, a value entered wider.
   const QString path = save("s.jam",
                             withTextures(64, {{0, 0, 8, 8, 65535}, {8, 0, 8, 8, 7}}));
   TFQuarvel2& w = make();
@@ -397,20 +416,20 @@ TEST_F(MainWindowTest, TreeColumnIsWideEnoughForEveryShownText) {
   w.show();
   w.OpenDocument(path);
   TextureTreeView& tree = *w.JAMTreeNT;
-  // Every node made so far: its indentation, picture and text within the column.
+  // Every node shown: its indentation, picture and text within the column.
   auto fits = [&] {
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
-      const int needed = tree.indentation() * (TextureTreeView::level(*it) + 1) + tree.iconSize().width() +
-                         tree.fontMetrics().horizontalAdvance((*it)->text(0));
+    for (QModelIndex n = tree.model()->index(0, 0); n.isValid(); n = tree.indexBelow(n)) {
+      const int needed = tree.indentation() * (TextureTreeView::level(n) + 1) + tree.iconSize().width() +
+                         tree.fontMetrics().horizontalAdvance(n.data().toString());
       if (needed > tree.header()->sectionSize(0)) return false;
     }
     return true;
   };
   EXPECT_TRUE(fits());
-  tree.nodeAt(2)->setExpanded(true);
-  tree.nodeAt(8)->setExpanded(true);
+  tree.setExpanded(tree.nodeAt(2), true);
+  tree.setExpanded(tree.nodeAt(8), true);
   EXPECT_TRUE(fits());
-  tree.setTextureNodeText(1, 3, "Width: 123456789012345678901234567890");
+  tree.showEnteredValue(1, HeaderField::Width, 1234567890123456789LL);
   EXPECT_TRUE(fits());
 }
 

@@ -390,7 +390,7 @@ TEST_F(OptionsTest, ClearMRUListTakesEffectEvenWhenTheCloseBoxFollows) {
 
 TEST_F(OptionsTest, LayoutTabOrderAndButtons) {
   start();
-  TFOptions& d = *app->FOptions;
+  TFOptions& d = *app->FQuarvel2->optionsDialog();
   EXPECT_TRUE(d.captionsFit());
   EXPECT_EQ(d.size(), QSize(416, 375));
   // No default button: Enter presses nothing.
@@ -413,9 +413,9 @@ TEST_F(OptionsTest, LayoutTabOrderAndButtons) {
 TEST_F(OptionsTest, WithoutASettingsStoreTheActionsAreDisabled) {
   app = std::make_unique<Quarvel2App>(host, std::vector<std::string>(), nullptr);
   ASSERT_TRUE(showUntilFirstShowDone(*app->FQuarvel2));
-  for (QPushButton* b : {app->FOptions->BRegisterJAM, app->FOptions->BUnregisterJAM, app->FOptions->BClearMRUList})
+  for (QPushButton* b : {app->FQuarvel2->optionsDialog()->BRegisterJAM, app->FQuarvel2->optionsDialog()->BUnregisterJAM, app->FQuarvel2->optionsDialog()->BClearMRUList})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-  EXPECT_TRUE(app->FOptions->BClose->isEnabled());
+  EXPECT_TRUE(app->FQuarvel2->optionsDialog()->BClose->isEnabled());
   app.reset();
 }
 

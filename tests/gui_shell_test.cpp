@@ -111,7 +111,9 @@ TEST_F(ShellTest, AFreshRunLeavesExactlyTheNamedKeysAndValues) {
             "\"OnlyShowSelection\"=\"0\"\n"
             "\"GridNormalColor\"=\"65280\"\n"
             "\"GridSelectedColor\"=\"255\"\n"
-            "\"ShowOverlaps\"=\"1\"\n\n");
+            "\"ShowOverlaps\"=\"1\"\n"
+            "\"Dither24BitPictures\"=\"0\"\n"
+            "\"ExternalImageEditor\"=\"\"\n\n");
   EXPECT_TRUE(host.messages.empty());
 }
 
@@ -123,9 +125,15 @@ TEST_F(ShellTest, OptionsAndFoldersSurviveARestart) {
   state.OverwriteWithoutPrompt = true;
   state.LastJAMDir = "/data/tracks/";
   state.LastBMPDir = "/data/pictures/";
+  // The Edit menu's check item is an option too.
+  EXPECT_FALSE(window->Dither24bitpictures1->isChecked());
+  window->Dither24bitpictures1->trigger();
+  EXPECT_TRUE(state.DitherPictures);
   stop();
   state = {};
   start();
+  EXPECT_TRUE(window->Dither24bitpictures1->isChecked());
+  EXPECT_TRUE(state.DitherPictures);
   EXPECT_FALSE(state.ShowGrid);
   EXPECT_EQ(state.GridNormalColor, 0x0000FFu);
   EXPECT_EQ(state.GridSelectedColor, 0xFF0000u);

@@ -51,6 +51,8 @@ TEST_F(SettingsTest, FirstRunGivesTheDefaultsAndWritesNothing) {
   EXPECT_EQ(o.OverwriteWithoutPrompt, false);
   EXPECT_EQ(o.ShowPlacesBar, true);
   EXPECT_EQ(o.ShowOverlaps, true);
+  EXPECT_EQ(o.DitherPictures, false);
+  EXPECT_EQ(o.ExternalImageEditor, "");
   EXPECT_EQ(o.LastJAMDir, "/opt/quarvel/bin/");
   EXPECT_EQ(o.LastBMPDir, "/opt/quarvel/bin/");
   // Opening the store creates HKEY_CURRENT_USER\Software; the section waits for shutdown.
@@ -156,6 +158,8 @@ TEST_F(SettingsTest, ShutdownWritesEveryValueInOrder) {
   o.OverwriteWithoutPrompt = true;
   o.ShowPlacesBar = false;
   o.ShowOverlaps = false;
+  o.DitherPictures = true;
+  o.ExternalImageEditor = "\"/opt/My Paint/paint\" --single";
   o.LastJAMDir = "/data/jam/";
   o.LastBMPDir = "";
   {
@@ -170,6 +174,7 @@ TEST_F(SettingsTest, ShutdownWritesEveryValueInOrder) {
       {"ShowGrid", "0"},                      {"OnlyShowSelection", "1"},
       {"GridNormalColor", "255"},             {"GridSelectedColor", "16711680"},
       {"ShowOverlaps", "0"},
+      {"Dither24BitPictures", "1"},           {"ExternalImageEditor", "\"/opt/My Paint/paint\" --single"},
   };
   std::vector<std::string> names;
   for (const auto& [name, text] : expected) {
@@ -195,6 +200,8 @@ TEST_F(SettingsTest, ShutdownWritesEveryValueInOrder) {
   EXPECT_EQ(back.AlwaysFixBlackTransparency, o.AlwaysFixBlackTransparency);
   EXPECT_EQ(back.OverwriteWithoutPrompt, o.OverwriteWithoutPrompt);
   EXPECT_EQ(back.ShowPlacesBar, o.ShowPlacesBar);
+  EXPECT_EQ(back.DitherPictures, o.DitherPictures);
+  EXPECT_EQ(back.ExternalImageEditor, o.ExternalImageEditor);
   EXPECT_EQ(back.LastJAMDir, "/data/jam/");
   EXPECT_EQ(back.LastBMPDir, "");
 }
