@@ -32,7 +32,6 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
   EFind->setPlaceholderText(QStringLiteral("ID, range or flag"));
   EFind->setToolTip(QStringLiteral("A texture ID (42, $2A, 0x2A), a range (100-200) or flags (flag 8, 0x1000); "
                                    "several separated by commas"));
-  EFind->setClearButtonEnabled(true);
   EFind->installEventFilter(this);
   TBFindPrevious = button(this, "TBFindPrevious", QStringLiteral("<"), QStringLiteral("Previous match (Shift+F3)"));
   TBFindNext = button(this, "TBFindNext", QStringLiteral(">"), QStringLiteral("Next match (F3)"));
