@@ -112,57 +112,10 @@ void TFQuarvel2::buildActions() {
 }
 
 void TFQuarvel2::buildLayout() {
-  auto* central = new QWidget(this);
-  auto* column = new QVBoxLayout(central);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
-  buildToolBar(central);
-
-  Splitter = new QSplitter(Qt::Horizontal, central);
-  Splitter->setObjectName(QStringLiteral("Splitter"));
-  Splitter->setHandleWidth(3);
-  Splitter->setChildrenCollapsible(false);
-
-  PLeft = new QFrame(Splitter);
-  PLeft->setObjectName(QStringLiteral("PLeft"));
-  PLeft->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  auto* leftLayout = new QVBoxLayout(PLeft);
-  leftLayout->setContentsMargins(1, 1, 1, 1);
-  JAMFindBar = new FindBar(PLeft);
-  leftLayout->addWidget(JAMFindBar);
-  JAMTreeNT = new TextureTreeView(PLeft);
-  JAMTreeNT->setObjectName(QStringLiteral("JAMTreeNT"));
-  JAMTreeNT->setImages(treeImages());
-  JAMTreeNT->setContextMenuPolicy(Qt::CustomContextMenu);
-  leftLayout->addWidget(JAMTreeNT);
-
-  PImage = new QFrame(Splitter);
-  PImage->setObjectName(QStringLiteral("PImage"));
-  PImage->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  PImage->setAutoFillBackground(true);
-  QPalette grey = PImage->palette();
-  grey.setColor(QPalette::Window, QColor::fromRgb(colorToPixel(clGray)));
-  PImage->setPalette(grey);
-  auto* imageLayout = new QVBoxLayout(PImage);
-  imageLayout->setContentsMargins(1, 1, 1, 1);
-  JAMImage32 = new CanvasView(PImage);
-  JAMImage32->setObjectName(QStringLiteral("JAMImage32"));
-  JAMImage32->setContextMenuPolicy(Qt::CustomContextMenu);
-  imageLayout->addWidget(JAMImage32);
-
-  Splitter->addWidget(PLeft);
-  Splitter->addWidget(PImage);
-  Splitter->setStretchFactor(0, 0);
-  Splitter->setStretchFactor(1, 1);
-  Splitter->setSizes({169, 454 - 169 - 3});
-
-  column->addWidget(CoolBar);
-  column->addWidget(Splitter, 1);
-  setCentralWidget(central);
-
-  StatusBar = new StatusPanels(this);
-  setStatusBar(StatusBar);
+  buildPanes(*this, [this](QWidget* central) {
+    buildToolBar(central);
+    return CoolBar;
+  });
 
   connect(JAMTreeNT, &QAbstractItemView::clicked, this, [this] { runGuarded([this] { JAMTreeNTClick(); }); });
   connect(JAMTreeNT, &TextureTreeView::mouseDown, this,

@@ -15,6 +15,7 @@
 #include "editor/overlay_renderer.h"
 #include "editor/status_panels.h"
 #include "editor/window_actions.h"
+#include "editor/window_layout.h"
 #include "jam/hwjam.h"
 
 class QAction;
@@ -47,7 +48,7 @@ class ShellServices;
 class TFOptions;
 class TFQuarvel2About;
 
-class TFQuarvel2 : public QMainWindow, public WindowActions, public ErrorReporter, private CommandContext {
+class TFQuarvel2 : public QMainWindow, public WindowActions, public WindowLayout, public ErrorReporter, private CommandContext {
   Q_OBJECT
  public:
   // arguments: the command line without the program name, as the system's bytes. shell may be
@@ -56,16 +57,8 @@ class TFQuarvel2 : public QMainWindow, public WindowActions, public ErrorReporte
              QWidget* parent = nullptr);
   ~TFQuarvel2() override;
 
-  // Controls, named as their Qt object names (the actions, menus and tool bar are
-  // WindowActions').
-  QFrame* PLeft;
-  // Finds textures by ID, above the tree (Ctrl+F).
-  FindBar* JAMFindBar;
-  TextureTreeView* JAMTreeNT;
-  QSplitter* Splitter;
-  QFrame* PImage;
-  CanvasView* JAMImage32;
-  StatusPanels* StatusBar;
+  // The controls are named as their Qt object names: the actions, menus and tool bar are
+  // WindowActions', the panes WindowLayout's.
   // The drop target: files dropped on the window.
   DropTarget* DFT = nullptr;
 
